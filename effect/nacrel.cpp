@@ -1,0 +1,40 @@
+#include "effect/nacrel.h"
+
+#include "effect/nacrel_look.h"
+#include "effect/palettes.h"
+
+namespace nacrel {
+
+const std::string& LookSource() {
+    static const std::string source =
+        PaletteGlsl() + kLookHeights + kLookRimTube + kLookWarp + kLookMain;
+    return source;
+}
+
+Nacrel::Nacrel() {
+    AddOption("Preset", {"Liquid", "Contour", "Mercury", "Ripple", "Foil"}, 0);
+    std::vector<std::string> palettes;
+    for (const Palette& p : kPalettes) palettes.emplace_back(p.name);
+    AddOption("Palette", palettes, 0);
+    AddRange("Liquid", 0.0f, 1.0f, 0.4f);
+    AddRange("Relief", 0.0f, 1.0f, 0.7f);
+    AddRange("Bands", 1.0f, 30.0f, 2.5f);
+    AddRange("Smooth", 0.0f, 1.0f, 0.6f);
+    AddRange("Flow", 0.0f, 3.0f, 0.3f);
+    AddRange("Contrast", 0.0f, 1.0f, 0.25f);
+    AddRange("Detail", 0.0f, 1.0f, 0.9f);
+    AddRange("Exposure", 0.2f, 1.5f, 0.7f);
+    AddRange("Rim_3D", 0.0f, 1.0f, 0.0f);
+    AddRange("Volume_3D", 0.0f, 1.0f, 0.0f);
+
+    EnablePre(0.5f, 1036800.0);
+
+    constexpr int kMake3D = 0;
+    constexpr int kOwnDebrisMaterial = 4;  // "Viscous"
+    constexpr int kScopeKind = 0;          // Person, alpha key
+    FinishSetup(LookSource(), kMake3D, kOwnDebrisMaterial, kScopeKind);
+}
+
+Nacrel::~Nacrel() = default;
+
+}  // namespace nacrel

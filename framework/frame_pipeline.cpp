@@ -1,0 +1,175 @@
+// RenderFrame: the eight timing slots of a frame, in order, with the sizes and
+// clocks of the frame and the hand-over of textures between them.
+#include <algorithm>
+
+#include "framework/fx_base.h"
+#include "framework/pass.h"
+#include "framework/pass_shaders.h"
+
+namespace fx {
+
+// Values derived once at the start of a frame and read by its passes.
+struct FXBase::FrameValues {
+    GLint hostViewport[4] = {0, 0, 0, 0};
+    GLuint input = 0;  // the frame input: the host's texture, or its stabilised copy
+    float maxUV[2] = {1.0f, 1.0f};
+    int fieldHeight = 16;
+    float fieldTexel[2] = {1.0f / kFieldWidth, 1.0f / 16};
+    float renderScale = 1.0f;
+    bool scaling = false;
+    Size scaled;
+    bool inertiaPre = false;
+    int maskMode = 0;
+    float lumaKey = 0.12f;
+};
+
+void FXBase::OpenSlot(Slot slot) {
+    if (report_.openedCount < kSlotCount) report_.opened[report_.openedCount++] = slot;
+}
+
+void FXBase::FrameInterval() {
+    const double now = HostTime();
+    frameInterval_ = fx::FrameInterval(previousHostTime_, now);
+    previousHostTime_ = now;
+    report_.frameInterval = frameInterval_;
+}
+
+MainDestination FXBase::ChooseMainDestination(const FrameValues& f) {
+    // Debris frames draw into the fx target once the debris layer lands.
+    if (f.scaling && !blitFailed_) {
+        if (!blitProgram_.Valid()) {
+            if (blitProgram_.Compile(kFullScreenVertex, kBlitFragment)) {
+                blitSrc_ = blitProgram_.Location("src");
+            } else {
+                blitFailed_ = true;  // render scaling stays off until the passes are released
+            }
+        }
+        if (blitProgram_.Valid() && scaledLease_.Acquire(f.scaled.width, f.scaled.height)) {
+            return MainDestination::ScaledTarget;
+        }
+    }
+    return MainDestination::HostFramebuffer;
+}
+
+void FXBase::DrawMainPass(const FrameValues& f, MainDestination destination) {
+    PassTarget target = PassTarget::Bound(f.hostViewport);
+    const RenderTarget* offscreen = destination == MainDestination::ScaledTarget ? scaledLease_.Target() : nullptr;
+    if (offscreen) {
+        offscreen->Clear();
+        target = PassTarget::Of(*offscreen);
+    }
+    const EffectUniforms& u = mainUniforms_;
+    PassInputs inputs;
+    inputs.Add(u.inputTexture, unit::kInput, f.input);
+    inputs.Add(u.maskField, unit::kMask, fields_.smoothed.Current().Texture());
+    if (setup_.motionOn && fields_.motion.Exists()) inputs.Add(u.motionField, unit::kMotion, fields_.motion.Current().Texture());
+    inputs.Add(u.physField, unit::kPhys, fields_.physics.Current().Texture());
+    const bool inertiaBound = setup_.genericInertiaOn && f.inertiaPre && fields_.inertia.Exists();
+    if (inertiaBound) inputs.Add(u.inertiaField, unit::kInertia, fields_.inertia.Texture());
+
+    const float beatClock = beat_.Advance(BarPhase());
+    report_.beatClock = beatClock;
+    report_.mainResolution[0] = offscreen ? static_cast<float>(offscreen->Width()) : static_cast<float>(KitViewport().width);
+    report_.mainResolution[1] = offscreen ? static_cast<float>(offscreen->Height()) : static_cast<float>(KitViewport().height);
+
+    RunPass(
+        Quad(), target, MainProgram().Name(), inputs,
+        [&] {
+            ApplyKitUniforms(u.kit);
+            glUniform2f(u.maxUV, f.maxUV[0], f.maxUV[1]);
+            glUniform2f(u.fieldTexel, f.fieldTexel[0], f.fieldTexel[1]);
+            if (offscreen) glUniform2f(u.resolution, report_.mainResolution[0], report_.mainResolution[1]);
+            glUniform1f(u.beatClock, beatClock);
+            if (setup_.genericInertiaOn) glUniform1f(u.fxInertiaPre, inertiaBound ? 1.0f : 0.0f);
+            OnBeforeMainDraw();
+        },
+        [&] { OnAfterMainDraw(); });
+}
+
+void FXBase::Blit(const FrameValues& f) {
+    const RenderTarget* scaled = scaledLease_.Target();
+    if (!scaled) return;
+    PassInputs inputs{{blitSrc_, 0, scaled->Texture()}};
+    RunPass(Quad(), PassTarget::Bound(f.hostViewport), blitProgram_.Name(), inputs, [] {});
+    report_.blitted = true;
+}
+
+uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& frame) {
+    // 1. Entry: only a missing input fails a frame before any work.
+    if (frame.numInputTextures < 1 || frame.inputTextures == nullptr || frame.inputTextures[0] == nullptr) {
+        return ffgl::kFail;
+    }
+    const ffgl::FFGLTextureStruct& input = *frame.inputTextures[0];
+    if (input.Handle == 0 || input.Width == 0 || input.Height == 0) return ffgl::kFail;
+
+    report_ = FrameReport();
+    FrameValues f;
+    glGetIntegerv(GL_VIEWPORT, f.hostViewport);
+
+    // 2. Field size and field targets.
+    f.fieldHeight = FieldHeight(KitViewport().width, KitViewport().height);
+    f.fieldTexel[1] = 1.0f / static_cast<float>(f.fieldHeight);
+    report_.fieldHeight = f.fieldHeight;
+    switch (fields_.Ensure(f.fieldHeight, setup_.motionOn, setup_.genericInertiaOn, f.hostViewport)) {
+        case FieldSet::Result::Failed: return ffgl::kFail;
+        case FieldSet::Result::Created: previousHostTime_ = -1.0; break;
+        case FieldSet::Result::Kept: break;
+    }
+
+    // 3. Mask settings.
+    f.maskMode = static_cast<int>(ParamOr(*this, param_.maskSource, 0.0f));
+    if (ParamOr(*this, param_.scope, 1.0f) < 0.5f) f.maskMode = 2;
+    f.lumaKey = ParamOr(*this, param_.lumaKey, 0.12f);
+    report_.maskMode = f.maskMode;
+
+    // 4. Sizes. A hardware size smaller than the picture (or zero) is taken as the
+    // picture size, so that no read leaves the texture.
+    const uint32_t hardwareWidth = std::max(input.HardwareWidth, input.Width);
+    const uint32_t hardwareHeight = std::max(input.HardwareHeight, input.Height);
+    f.input = input.Handle;
+    f.maxUV[0] = static_cast<float>(input.Width) / static_cast<float>(hardwareWidth);
+    f.maxUV[1] = static_cast<float>(input.Height) / static_cast<float>(hardwareHeight);
+    f.renderScale = RenderScale(param_.renderScale >= 0, ParamOr(*this, param_.renderScale, 0.0f), f.hostViewport[2],
+                                f.hostViewport[3]);
+    f.scaling = ScalingOn(f.renderScale);
+    f.scaled = ScaledRenderSize(f.hostViewport[2], f.hostViewport[3], f.renderScale);
+    f.inertiaPre = setup_.genericInertiaOn &&
+                   static_cast<double>(f.scaled.width) * static_cast<double>(f.scaled.height) > 4000000.0;
+    report_.renderScale = f.renderScale;
+    report_.scaledSize = f.scaled;
+    report_.inertiaPre = f.inertiaPre;
+
+    // 5. Input stabilisation and reveal history.
+    OpenSlot(Slot::Stab);
+
+    // 6. Analysis fields at 480 x H.
+    OpenSlot(Slot::Fields);
+    FrameInterval();
+    glViewport(f.hostViewport[0], f.hostViewport[1], f.hostViewport[2], f.hostViewport[3]);
+    OnFieldsDone();
+
+    // 7-9. Memory passes.
+    OpenSlot(Slot::Hist);
+    OpenSlot(Slot::Pre);
+    OpenSlot(Slot::State);
+
+    // 10-11. Main pass.
+    OpenSlot(Slot::Main);
+    const MainDestination destination = ChooseMainDestination(f);
+    report_.destination = destination;
+    DrawMainPass(f, destination);
+
+    // 12. Enlarge a scaled result.
+    OpenSlot(Slot::Blit);
+    if (destination == MainDestination::ScaledTarget) Blit(f);
+
+    // 13. Debris.
+    OpenSlot(Slot::Debris);
+
+    // 14. End of frame: host viewport, unit 0 active, nothing bound.
+    glViewport(f.hostViewport[0], f.hostViewport[1], f.hostViewport[2], f.hostViewport[3]);
+    glActiveTexture(GL_TEXTURE0);
+    return ffgl::kSuccess;
+}
+
+}  // namespace fx

@@ -1,0 +1,78 @@
+#include "framework/fx_base.h"
+
+#include <algorithm>
+
+#include "framework/shader_assembly.h"
+#include "host/kit_shaders.h"
+
+namespace fx {
+
+FXBase::FXBase() { SetInputCount(1, 1); }
+
+FXBase::~FXBase() = default;
+
+void FXBase::EnablePre(float preScale, double pixelBudget, int fixedWidth, int fixedHeight) {
+    setup_.pre.on = true;
+    setup_.pre.scale = preScale;
+    setup_.pre.pixelBudget = pixelBudget;
+    setup_.pre.fixedWidth = std::max(0, fixedWidth);
+    setup_.pre.fixedHeight = std::max(0, fixedHeight);
+}
+
+void FXBase::EnableState(float stateScale, int iterations) {
+    setup_.state.on = true;
+    setup_.state.scale = stateScale;
+    setup_.state.iterations = iterations;
+}
+
+void FXBase::EnableHistory(int count, float historyScale, float intervalSeconds) {
+    // The ring has four positions.
+    setup_.history.count = std::min(4, std::max(0, count));
+    setup_.history.scale = historyScale;
+    setup_.history.interval = intervalSeconds;
+}
+
+void FXBase::FinishSetup(const std::string& fragmentSource, int make3D, int ownDebrisMaterial, int scopeKind) {
+    BlockOptions block;
+    block.motionBlock = FindParam("Motion_Sens") < 0;
+    block.make3D = make3D != 0;
+    block.scopeKind = scopeKind;
+    AppendFrameworkParams(*this, block);
+    SetDisplayNames(*this);
+
+    setup_.ownDebrisMaterial = std::min(9, std::max(0, ownDebrisMaterial));
+    setup_.motionOn = block.motionBlock;
+    setup_.motionRevealOn = block.motionBlock;
+    setup_.make3DOn = block.make3D;
+    setup_.genericInertiaOn = UsesGenericInertia(fragmentSource);
+
+    const ShaderSwitches switches{setup_.genericInertiaOn, setup_.make3DOn, setup_.motionRevealOn};
+    SetFragmentShader(AssembleMainText(fragmentSource, switches));
+    if (setup_.pre.on) setup_.preText = AssemblePreText(fragmentSource);
+    if (setup_.state.on) setup_.stateText = AssembleStateText(fragmentSource);
+
+    param_.Resolve(*this);
+}
+
+int FXBase::InitPasses() {
+    mainUniforms_.Resolve(MainProgram(), Params());
+    // The analysis, memory and debris programs join here as their stages land.
+    return 0;
+}
+
+void FXBase::ReleasePasses() {
+    blitProgram_.Release();
+    blitSrc_ = -1;
+    scaledLease_.Release();
+    fields_.Release();
+    mainUniforms_.Clear();
+
+    previousHostTime_ = -1.0;
+    stabilisationOn_ = false;
+    revealOn_ = false;
+    blitFailed_ = false;
+    revealFailed_ = false;
+    debrisFailed_ = false;
+}
+
+}  // namespace fx

@@ -1,0 +1,82 @@
+// FXBase: the effect framework. An effect derives from it, declares its parameters,
+// sets its switches and hands one GLSL fragment source to FinishSetup; FXBase
+// turns that into a complete plug-in: common parameters, assembled programs,
+// analysis fields, memory passes, render scaling and debris.
+#pragma once
+
+#include <string>
+
+#include "fields/field_set.h"
+#include "framework/effect_uniforms.h"
+#include "framework/frame_math.h"
+#include "framework/frame_report.h"
+#include "framework/framework_params.h"
+#include "framework/fx_settings.h"
+#include "framework/target_pool.h"
+#include "host/effect.h"
+
+namespace fx {
+
+class FXBase : public host::Effect {
+public:
+    FXBase();
+    ~FXBase() override;
+
+    const FrameworkSetup& Setup() const { return setup_; }
+    const FrameReport& LastFrame() const { return report_; }
+    const FieldSet& Fields() const { return fields_; }
+
+protected:
+    // Switches, set by the effect's constructor before FinishSetup.
+    void EnablePre(float preScale = 0.5f, double pixelBudget = 1036800.0, int fixedWidth = 0, int fixedHeight = 0);
+    void EnableState(float stateScale = 1.0f, int iterations = 1);
+    void EnableHistory(int count, float historyScale = 0.5f, float intervalSeconds = 0.1f);
+
+    // Called last by the effect's constructor: appends the common parameters, names
+    // them for display and assembles the main, pre and state programs.
+    void FinishSetup(const std::string& fragmentSource, int make3D, int ownDebrisMaterial, int scopeKind);
+
+    // Hooks for effects; empty here.
+    virtual void OnFieldsDone() {}
+    virtual void OnBeforeMainDraw() {}
+    virtual void OnAfterMainDraw() {}
+
+    int InitPasses() override;
+    uint32_t RenderFrame(const ffgl::ProcessOpenGLStruct& frame) override;
+    void ReleasePasses() override;
+
+private:
+    struct FrameValues;
+    void OpenSlot(Slot slot);
+    void FrameInterval();
+    MainDestination ChooseMainDestination(const FrameValues& f);
+    void DrawMainPass(const FrameValues& f, MainDestination destination);
+    void Blit(const FrameValues& f);
+
+    FrameworkSetup setup_;
+    ParamIndex param_;
+    EffectUniforms mainUniforms_;
+
+    FieldSet fields_;
+
+    // Render scaling.
+    host::Program blitProgram_;
+    GLint blitSrc_ = -1;
+    bool blitFailed_ = false;
+    PoolLease scaledLease_;
+
+    // Clocks carried between frames.
+    double previousHostTime_ = -1.0;
+    float frameInterval_ = 1.0f / 60.0f;
+    BeatCounter beat_;
+
+    // Lazy compilation failure marks owned by later stages.
+    bool revealFailed_ = false;
+    bool debrisFailed_ = false;
+    bool stabilisationOn_ = false;
+    bool revealOn_ = false;
+
+    FrameReport report_;
+};
+
+}  // namespace fx
