@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test in a real (software) OpenGL context.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+./scripts/build.sh
+# Mesa's software rasteriser: no GPU needed.
+export LIBGL_ALWAYS_SOFTWARE=1
+export EGL_PLATFORM=surfaceless
+ctest --test-dir build --output-on-failure --parallel 2 --timeout 900

@@ -1,0 +1,12 @@
+# Host-level tests: they link the headless host only (never GLEW nor the core
+# library), so the plug-in must load its own GL entry points.
+add_executable(host_tests
+  ${CMAKE_CURRENT_LIST_DIR}/registration_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/parameters_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lifecycle_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bad_input_test.cpp)
+target_include_directories(host_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(host_tests PRIVATE ffgl_headless GTest::gtest_main)
+target_compile_definitions(host_tests PRIVATE NACREL_PLUGIN_PATH="$<TARGET_FILE:Nacrel>")
+add_dependencies(host_tests Nacrel)
+gtest_discover_tests(host_tests DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "EGL_PLATFORM=surfaceless")
