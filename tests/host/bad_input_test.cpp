@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "host_fixture.h"
 
 namespace {
@@ -22,7 +24,7 @@ TEST_F(BadInputTest, InstanceCodesRefuseANullOrStaleInstance) {
     for (uint32_t code : instanceCodes) {
         SCOPED_TRACE(code);
         EXPECT_TRUE(IsFail(plugin_->Call(code, ffgl::MixedUInt(0), nullptr)));
-        if (stale != live) EXPECT_TRUE(IsFail(plugin_->Call(code, ffgl::MixedUInt(0), stale)));
+        EXPECT_TRUE(IsFail(plugin_->Call(code, ffgl::MixedUInt(0), stale)));
     }
     Deinstantiate(live);
 }

@@ -88,7 +88,9 @@ TEST_F(ParametersTest, InstanceShowsDisplayNamesDefaultsAndValueTexts) {
         EXPECT_EQ(plugin_->ParameterDisplayName(instance, i).value_or("?"), e.display);
         EXPECT_FLOAT_EQ(plugin_->GetParameter(instance, i).value_or(-1), e.def);
         const std::string shown = plugin_->ParameterDisplay(instance, i).value_or("?");
-        if (!e.items.empty()) EXPECT_EQ(shown, e.items[static_cast<size_t>(e.def)]);
+        if (!e.items.empty()) {
+            EXPECT_EQ(shown, e.items[static_cast<size_t>(e.def)]);
+        }
     }
     // A short buffer gets a truncated name and nothing past it.
     EXPECT_EQ(plugin_->ParameterDisplayName(instance, 12, 6).value_or("?"), "Motion");
@@ -116,7 +118,9 @@ TEST_F(ParametersTest, ValuesAreStoredUnchanged) {
         ASSERT_GE(index, 0);
         EXPECT_EQ(plugin_->SetParameter(instance, index, c.value), ffgl::kSuccess);
         EXPECT_EQ(plugin_->GetParameter(instance, index).value_or(-1), c.value);
-        if (c.shown) EXPECT_EQ(plugin_->ParameterDisplay(instance, index).value_or("?"), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(plugin_->ParameterDisplay(instance, index).value_or("?"), c.shown);
+        }
     }
     // A value that would poison every shader is refused and the old one kept.
     const int bands = IndexOf("Bands");

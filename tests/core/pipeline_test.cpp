@@ -1,0 +1,142 @@
+#include <cmath>
+
+#include "core_fixture.h"
+#include "headless/object_count.h"
+
+namespace {
+
+// The probe writes resolution / 2048 into red and green.
+void ExpectResolutionAt(const std::vector<uint8_t>& px, int width, int x, int y, float rw, float rh) {
+    const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+    EXPECT_NEAR(px[i + 0], rw / 2048.0f * 255.0f, 1.5f) << "red encodes resolution.x";
+    EXPECT_NEAR(px[i + 1], rh / 2048.0f * 255.0f, 1.5f) << "green encodes resolution.y";
+}
+
+}  // namespace
+
+using PipelineTest = CoreGlTest;
+
+TEST_F(PipelineTest, SlotsOpenInOrderEveryFrame) {
+    ProbeEffect e;
+    ASSERT_TRUE(Init(e, 64, 36));
+    headless::InputTexture input;
+    MakeInput(input, 64, 36);
+    headless::HostFramebuffer target;
+    ASSERT_TRUE(target.Create(64, 36));
+    ASSERT_EQ(Frame(e, input, target), ffgl::kSuccess);
+    const fx::FrameReport& r = e.LastFrame();
+    ASSERT_EQ(r.openedCount, fx::kSlotCount);
+    for (int i = 0; i < fx::kSlotCount; ++i) EXPECT_EQ(static_cast<int>(r.opened[i]), i) << fx::SlotName(r.opened[i]);
+    EXPECT_EQ(r.destination, fx::MainDestination::HostFramebuffer);
+    EXPECT_FALSE(r.blitted);
+    e.DeInitGL();
+}
+
+TEST_F(PipelineTest, RenderScaleDrawsSmallerAndEnlarges) {
+    const struct {
+        float option;
+        float rw, rh;
+        bool scaled;
+    } cases[] = {
+        {3, 960, 540, true},   // "50%"
+        {2, 1440, 810, true},  // "75%"
+        {1, 1920, 1080, false},  // "Full": the kit's resolution
+    };
+    headless::InputTexture input;
+    MakeInput(input, 64, 36);
+    headless::HostFramebuffer target;
+    ASSERT_TRUE(target.Create(1920, 1080));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        ProbeEffect e;
+        ASSERT_TRUE(Init(e, 1920, 1080));
+        SetParam(e, "Render_Scale", c.option);
+        target.Clear(0, 0, 0, 0);
+        ASSERT_EQ(Frame(e, input, target), ffgl::kSuccess);
+        const fx::FrameReport& r = e.LastFrame();
+        EXPECT_EQ(r.destination, c.scaled ? fx::MainDestination::ScaledTarget : fx::MainDestination::HostFramebuffer);
+        EXPECT_EQ(r.blitted, c.scaled);
+        EXPECT_EQ(r.scaledSize, (fx::Size{static_cast<int>(c.rw), static_cast<int>(c.rh)}));
+        const std::vector<uint8_t> px = target.ReadRgba();
+        // The enlarged picture covers the whole output, corners included.
+        for (auto xy : {std::pair<int, int>{0, 0}, {1919, 1079}, {960, 540}}) {
+            ExpectResolutionAt(px, 1920, xy.first, xy.second, c.rw, c.rh);
+            EXPECT_EQ(px[(static_cast<size_t>(xy.second) * 1920 + xy.first) * 4 + 3], 255);
+        }
+        e.DeInitGL();
+    }
+}
+
+TEST_F(PipelineTest, FrameIntervalAndBeatClockFollowTheHost) {
+    ProbeEffect e;
+    ASSERT_TRUE(Init(e, 32, 32));
+    headless::InputTexture input;
+    MakeInput(input, 32, 32);
+    headless::HostFramebuffer target;
+    ASSERT_TRUE(target.Create(32, 32));
+    const struct {
+        double time;
+        float phase;
+        float dt;
+        float beatClock;
+    } frames[] = {
+        {10.0, 0.90f, 1.0f / 60, 0.90f},    // first frame: no previous time
+        {10.0, 0.95f, 1.0f / 60, 0.95f},    // same time again
+        {11.0, 0.02f, 1.0f / 15, 1.02f},    // a 1 s gap; the bar wrapped
+        {11.001, 0.60f, 1.0f / 240, 1.60f},
+        {10.5, 0.30f, 1.0f / 60, 1.30f},    // backwards; no wrap
+        {10.52, 0.31f, 0.02f, 1.31f},
+    };
+    for (const auto& f : frames) {
+        e.SetHostTime(f.time);
+        e.SetBeatInfo(120.0f, f.phase);
+        ASSERT_EQ(Frame(e, input, target), ffgl::kSuccess);
+        EXPECT_NEAR(e.LastFrame().frameInterval, f.dt, 1e-6f) << "at " << f.time;
+        EXPECT_NEAR(e.LastFrame().beatClock, f.beatClock, 1e-6f) << "at " << f.time;
+    }
+    e.DeInitGL();
+}
+
+TEST_F(PipelineTest, ReleaseAndInitStartOverAndBalanceObjects) {
+    headless::InputTexture input;
+    MakeInput(input, 48, 27);
+    headless::HostFramebuffer target;
+    ASSERT_TRUE(target.Create(48, 27));
+    const headless::GlObjectCounts before = headless::CountGlObjects();
+    ProbeEffect e;
+    ASSERT_TRUE(Init(e, 48, 27));
+    SetParam(e, "Render_Scale", 3);
+    e.SetHostTime(1.0);
+    ASSERT_EQ(Frame(e, input, target), ffgl::kSuccess);
+    e.SetHostTime(1.02);
+    ASSERT_EQ(Frame(e, input, target), ffgl::kSuccess);
+    EXPECT_NEAR(e.LastFrame().frameInterval, 0.02f, 1e-6f);
+
+    e.DeInitGL();
+    EXPECT_EQ(e.Fields().height, 0);
+    EXPECT_EQ(headless::CountGlObjects(), before) << headless::DescribeObjectChange(before, headless::CountGlObjects());
+
+    ASSERT_TRUE(Init(e, 48, 27));
+    e.SetHostTime(1.04);
+    ASSERT_EQ(Frame(e, input, target), ffgl::kSuccess);
+    EXPECT_EQ(e.Fields().height, 270);  // re-created for 48 x 27
+    EXPECT_NEAR(e.LastFrame().frameInterval, 1.0f / 60, 1e-6f) << "no interval measured across a release";
+    e.DeInitGL();
+    EXPECT_EQ(headless::CountGlObjects(), before) << headless::DescribeObjectChange(before, headless::CountGlObjects());
+}
+
+TEST_F(PipelineTest, MissingOrEmptyInputFailsBeforeAnyWork) {
+    ProbeEffect e;
+    ASSERT_TRUE(Init(e, 32, 32));
+    const struct {
+        uint32_t w, h, handle;
+    } bad[] = {{0, 0, 1}, {32, 0, 1}, {32, 32, 0}};
+    for (const auto& b : bad) {
+        ffgl::FFGLTextureStruct tex{b.w, b.h, b.w, b.h, b.handle};
+        ffgl::FFGLTextureStruct* list[1] = {&tex};
+        EXPECT_EQ(e.ProcessOpenGL({1, list, 0}), ffgl::kFail);
+    }
+    EXPECT_EQ(e.ProcessOpenGL({0, nullptr, 0}), ffgl::kFail);
+    EXPECT_EQ(e.Fields().height, 0) << "no field targets made for a failed frame";
+    e.DeInitGL();
+}
