@@ -8,33 +8,18 @@
 
 namespace fx {
 
-// Values derived once at the start of a frame and read by its passes.
-struct FXBase::FrameValues {
-    GLint hostViewport[4] = {0, 0, 0, 0};
-    GLuint input = 0;  // the frame input: the host's texture, or its stabilised copy
-    float maxUV[2] = {1.0f, 1.0f};
-    int fieldHeight = 16;
-    float fieldTexel[2] = {1.0f / kFieldWidth, 1.0f / 16};
-    float renderScale = 1.0f;
-    bool scaling = false;
-    Size scaled;
-    bool inertiaPre = false;
-    int maskMode = 0;
-    float lumaKey = 0.12f;
-};
-
 void FXBase::OpenSlot(Slot slot) {
     if (report_.openedCount < kSlotCount) report_.opened[report_.openedCount++] = slot;
 }
 
-void FXBase::FrameInterval() {
-    const double now = HostTime();
-    frameInterval_ = fx::FrameInterval(previousHostTime_, now);
-    previousHostTime_ = now;
+void FXBase::FrameInterval(FrameContext& f) {
+    frameInterval_ = fx::FrameInterval(previousHostTime_, f.hostTime);
+    previousHostTime_ = f.hostTime;
+    f.frameInterval = frameInterval_;
     report_.frameInterval = frameInterval_;
 }
 
-MainDestination FXBase::ChooseMainDestination(const FrameValues& f) {
+MainDestination FXBase::ChooseMainDestination(const FrameContext& f) {
     // Debris frames draw into the fx target once the debris layer lands.
     if (f.scaling && !blitFailed_) {
         if (!blitProgram_.Valid()) {
@@ -51,7 +36,7 @@ MainDestination FXBase::ChooseMainDestination(const FrameValues& f) {
     return MainDestination::HostFramebuffer;
 }
 
-void FXBase::DrawMainPass(const FrameValues& f, MainDestination destination) {
+void FXBase::DrawMainPass(const FrameContext& f, MainDestination destination) {
     PassTarget target = PassTarget::Bound(f.hostViewport);
     const RenderTarget* offscreen = destination == MainDestination::ScaledTarget ? scaledLease_.Target() : nullptr;
     if (offscreen) {
@@ -86,7 +71,7 @@ void FXBase::DrawMainPass(const FrameValues& f, MainDestination destination) {
         [&] { OnAfterMainDraw(); });
 }
 
-void FXBase::Blit(const FrameValues& f) {
+void FXBase::Blit(const FrameContext& f) {
     const RenderTarget* scaled = scaledLease_.Target();
     if (!scaled) return;
     PassInputs inputs{{blitSrc_, 0, scaled->Texture()}};
@@ -103,7 +88,11 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& frame) {
     if (input.Handle == 0 || input.Width == 0 || input.Height == 0) return ffgl::kFail;
 
     report_ = FrameReport();
-    FrameValues f;
+    FrameContext f;
+    f.quad = &Quad();
+    f.hostTime = HostTime();
+    f.frameInterval = frameInterval_;
+    f.beatClock = beat_.Clock(BarPhase());
     glGetIntegerv(GL_VIEWPORT, f.hostViewport);
 
     // 2. Field size and field targets.
@@ -127,12 +116,17 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& frame) {
     const uint32_t hardwareWidth = std::max(input.HardwareWidth, input.Width);
     const uint32_t hardwareHeight = std::max(input.HardwareHeight, input.Height);
     f.input = input.Handle;
+    f.inputWidth = static_cast<int>(input.Width);
+    f.inputHeight = static_cast<int>(input.Height);
+    f.inputHardwareWidth = static_cast<int>(hardwareWidth);
+    f.inputHardwareHeight = static_cast<int>(hardwareHeight);
     f.maxUV[0] = static_cast<float>(input.Width) / static_cast<float>(hardwareWidth);
     f.maxUV[1] = static_cast<float>(input.Height) / static_cast<float>(hardwareHeight);
     f.renderScale = RenderScale(param_.renderScale >= 0, ParamOr(*this, param_.renderScale, 0.0f), f.hostViewport[2],
                                 f.hostViewport[3]);
     f.scaling = ScalingOn(f.renderScale);
     f.scaled = ScaledRenderSize(f.hostViewport[2], f.hostViewport[3], f.renderScale);
+    f.scaledHeightUnclamped = RoundHalfAway(static_cast<float>(f.hostViewport[3]) * f.renderScale);
     f.inertiaPre = setup_.genericInertiaOn &&
                    static_cast<double>(f.scaled.width) * static_cast<double>(f.scaled.height) > 4000000.0;
     report_.renderScale = f.renderScale;
@@ -144,8 +138,8 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& frame) {
 
     // 6. Analysis fields at 480 x H.
     OpenSlot(Slot::Fields);
-    FrameInterval();
-    glViewport(f.hostViewport[0], f.hostViewport[1], f.hostViewport[2], f.hostViewport[3]);
+    FrameInterval(f);
+    f.RestoreViewport();
     OnFieldsDone();
 
     // 7-9. Memory passes.
@@ -167,7 +161,7 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& frame) {
     OpenSlot(Slot::Debris);
 
     // 14. End of frame: host viewport, unit 0 active, nothing bound.
-    glViewport(f.hostViewport[0], f.hostViewport[1], f.hostViewport[2], f.hostViewport[3]);
+    f.RestoreViewport();
     glActiveTexture(GL_TEXTURE0);
     return ffgl::kSuccess;
 }

@@ -8,6 +8,7 @@
 
 #include "fields/field_set.h"
 #include "framework/effect_uniforms.h"
+#include "framework/frame_context.h"
 #include "framework/frame_math.h"
 #include "framework/frame_report.h"
 #include "framework/framework_params.h"
@@ -46,12 +47,11 @@ protected:
     void ReleasePasses() override;
 
 private:
-    struct FrameValues;
     void OpenSlot(Slot slot);
-    void FrameInterval();
-    MainDestination ChooseMainDestination(const FrameValues& f);
-    void DrawMainPass(const FrameValues& f, MainDestination destination);
-    void Blit(const FrameValues& f);
+    void FrameInterval(FrameContext& f);
+    MainDestination ChooseMainDestination(const FrameContext& f);
+    void DrawMainPass(const FrameContext& f, MainDestination destination);
+    void Blit(const FrameContext& f);
 
     FrameworkSetup setup_;
     ParamIndex param_;
