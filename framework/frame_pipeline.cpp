@@ -8,6 +8,14 @@
 
 namespace fx {
 
+FieldTextures FXBase::CurrentFieldTextures() const {
+    FieldTextures t;
+    t.mask = fields_.smoothed.Current().Texture();
+    t.motion = setup_.motionOn && fields_.motion.Exists() ? fields_.motion.Current().Texture() : 0;
+    t.phys = fields_.physics.Current().Texture();
+    return t;
+}
+
 void FXBase::OpenSlot(Slot slot) {
     if (report_.openedCount < kSlotCount) report_.opened[report_.openedCount++] = slot;
 }
@@ -51,6 +59,7 @@ void FXBase::DrawMainPass(const FrameContext& f, MainDestination destination) {
     inputs.Add(u.physField, unit::kPhys, fields_.physics.Current().Texture());
     const bool inertiaBound = setup_.genericInertiaOn && f.inertiaPre && fields_.inertia.Exists();
     if (inertiaBound) inputs.Add(u.inertiaField, unit::kInertia, fields_.inertia.Texture());
+    memory_.AddMainInputs(u, inputs);
 
     const float beatClock = beat_.Advance(BarPhase());
     report_.beatClock = beatClock;
@@ -66,6 +75,7 @@ void FXBase::DrawMainPass(const FrameContext& f, MainDestination destination) {
             if (offscreen) glUniform2f(u.resolution, report_.mainResolution[0], report_.mainResolution[1]);
             glUniform1f(u.beatClock, beatClock);
             if (setup_.genericInertiaOn) glUniform1f(u.fxInertiaPre, inertiaBound ? 1.0f : 0.0f);
+            memory_.SetMainUniforms(u, f.hostTime);
             OnBeforeMainDraw();
         },
         [&] { OnAfterMainDraw(); });
@@ -143,9 +153,13 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& frame) {
     OnFieldsDone();
 
     // 7-9. Memory passes.
+    const FieldTextures fieldTextures = CurrentFieldTextures();
     OpenSlot(Slot::Hist);
+    memory_.RunHistory(f, ParamOr(*this, param_.delay, 0.0f), param_.delay >= 0);
     OpenSlot(Slot::Pre);
+    memory_.RunPre(*this, f, fieldTextures);
     OpenSlot(Slot::State);
+    memory_.RunState(*this, f, fieldTextures);
 
     // 10-11. Main pass.
     OpenSlot(Slot::Main);

@@ -57,6 +57,7 @@ void FXBase::FinishSetup(const std::string& fragmentSource, int make3D, int ownD
 int FXBase::InitPasses() {
     mainUniforms_.Resolve(MainProgram(), Params());
     // The analysis, memory and debris programs join here as their stages land.
+    if (!memory_.Compile(*this)) return -1;
     return 0;
 }
 
@@ -65,6 +66,7 @@ void FXBase::ReleasePasses() {
     blitSrc_ = -1;
     scaledLease_.Release();
     fields_.Release();
+    memory_.Release();
     mainUniforms_.Clear();
 
     previousHostTime_ = -1.0;

@@ -13,6 +13,7 @@
 #include "framework/frame_report.h"
 #include "framework/framework_params.h"
 #include "framework/fx_settings.h"
+#include "framework/memory_passes.h"
 #include "framework/target_pool.h"
 #include "host/effect.h"
 
@@ -26,6 +27,7 @@ public:
     const FrameworkSetup& Setup() const { return setup_; }
     const FrameReport& LastFrame() const { return report_; }
     const FieldSet& Fields() const { return fields_; }
+    const MemoryPasses& Memory() const { return memory_; }
 
 protected:
     // Switches, set by the effect's constructor before FinishSetup.
@@ -48,6 +50,7 @@ protected:
 
 private:
     void OpenSlot(Slot slot);
+    FieldTextures CurrentFieldTextures() const;
     void FrameInterval(FrameContext& f);
     MainDestination ChooseMainDestination(const FrameContext& f);
     void DrawMainPass(const FrameContext& f, MainDestination destination);
@@ -58,6 +61,7 @@ private:
     EffectUniforms mainUniforms_;
 
     FieldSet fields_;
+    MemoryPasses memory_{setup_};
 
     // Render scaling.
     host::Program blitProgram_;

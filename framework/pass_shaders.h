@@ -28,4 +28,16 @@ void main()
 }
 )GLSL";
 
+// Captures the visible picture of the frame input into a history slot, in uv space.
+inline constexpr const char* kEchoCopyFragment = R"GLSL(#version 410 core
+uniform sampler2D inputTexture;
+uniform vec2 maxUV;
+in vec2 uv;
+out vec4 fragColor;
+void main()
+{
+    fragColor = texture(inputTexture, uv * maxUV);
+}
+)GLSL";
+
 }  // namespace fx

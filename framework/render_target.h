@@ -42,6 +42,7 @@ struct TargetPair {
     int index = 0;
 
     RenderTarget& Current() { return target[index]; }
+    const RenderTarget& Current() const { return target[index]; }
     RenderTarget& Next() { return target[1 - index]; }
     void Flip() { index = 1 - index; }
     bool Exists() const { return target[0].Exists() && target[1].Exists(); }
