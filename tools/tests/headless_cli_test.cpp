@@ -1,0 +1,86 @@
+// ffgl-host as a user runs it, against the fake plug-in: it must succeed on a
+// well-behaved plug-in, stop with exit 1 and a readable reason on a broken
+// one, and reject bad arguments with exit 2.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "headless/png_io.h"
+
+namespace {
+
+struct HostRun {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr together
+};
+
+HostRun RunHost(const std::string& args) {
+    HostRun run;
+    const std::string command = std::string(FFGL_HOST_EXE) + " " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) run.output.append(buf, n);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+const std::string kPlugin = HEADLESS_FAKE_PLUGIN;
+
+TEST(FfglHostCli, ListShowsRegistrationAndEveryParameter) {
+    const HostRun run = RunHost("list " + kPlugin);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* want : {"TEST", "Headless Fake", "effect", "Level", "range [0, 1]", "default 0.5",
+                             "Fault_Mode", "\"Fault Mode\"", "option", "1 \"Leave_Texture\"=1", "group \"Test\""})
+        EXPECT_NE(run.output.find(want), std::string::npos) << "missing " << want << " in:\n" << run.output;
+}
+
+TEST(FfglHostCli, RenderWritesTheLastFrame) {
+    const std::string out = ::testing::TempDir() + "/headless_cli_frame.png";
+    const HostRun run = RunHost("render " + kPlugin + " --out " + out + " --size 32x24 --hw-size 40x32 --frames 3 --set Level=1");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    std::string error;
+    ASSERT_TRUE(headless::ReadPng(out, &w, &h, &rgba, headless::RowOrder::kTopDown, &error)) << error;
+    ASSERT_EQ(w, 32);
+    ASSERT_EQ(h, 24);
+    EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.begin() + 4), (std::vector<uint8_t>{255, 64, 0, 255}));
+    std::remove(out.c_str());
+}
+
+TEST(FfglHostCli, ExitCodesSayWhatWentWrong) {
+    const std::string out = ::testing::TempDir() + "/headless_cli_bad.png";
+    const struct {
+        std::string args;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        // A broken contract, with the parameter found by display name and item label...
+        {"render " + kPlugin + " --out " + out + " --size 16x12 --set 'fault mode=Leave texture'", 1, "on unit 5"},
+        // ... or by name and item index.
+        {"render " + kPlugin + " --out " + out + " --size 16x12 --set Fault_Mode=2", 1, "viewport is"},
+        {"render " + kPlugin + " --out " + out + " --set Nope=1", 2, "no parameter named 'Nope'"},
+        {"render " + kPlugin + " --out " + out + " --set Fault_Mode=Sideways", 2, "neither an item"},
+        {"render " + kPlugin + " --size 16x12", 2, "--out"},
+        {"render " + kPlugin + " --out " + out + " --size 16by12", 2, "--size takes WxH"},
+        {"render /nonexistent.so --out " + out, 3, "cannot load"},
+        {"frobnicate", 2, "unknown command"},
+        {"", 2, "usage:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const HostRun run = RunHost(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+    std::remove(out.c_str());
+}
+
+}  // namespace
