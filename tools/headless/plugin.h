@@ -8,6 +8,8 @@
 //
 // "Global" codes are sent with a null instance; "instance" codes take the
 // pointer returned by Instantiate.
+//
+// Link ffgl_headless and include the library's headers as "headless/<name>.h".
 #pragma once
 
 #include <cstdint>
