@@ -26,16 +26,29 @@ public:
         int make3D = 0;
         int scopeKind = 0;
         std::string source;  // the default probe source when empty
+        bool pre = false;
+        int fixedPreWidth = 0, fixedPreHeight = 0;
+        int stateIterations = 0;  // 0: no state pass
+        int historyCount = 0;
+        bool delayParam = false;  // declares Delay (default 0)
     };
     ProbeEffect() : ProbeEffect(Options()) {}
     explicit ProbeEffect(const Options& o) {
         AddRange("Probe", 0.0f, 1.0f, 0.5f);
         if (o.ownMotionSens) AddRange("Motion_Sens", 0.0f, 1.0f, 0.3f);
         if (!o.extraParam.empty()) AddRange(o.extraParam, 0.0f, 1.0f, 0.0f);
+        if (o.delayParam) AddRange("Delay", 0.0f, 2.0f, 0.0f);
+        if (o.pre) EnablePre(0.5f, 1036800.0, o.fixedPreWidth, o.fixedPreHeight);
+        if (o.stateIterations > 0) EnableState(1.0f, o.stateIterations);
+        if (o.historyCount > 0) EnableHistory(o.historyCount, 0.5f, 0.1f);
         FinishSetup(o.source.empty() ? DefaultSource() : o.source, o.make3D, 2, o.scopeKind);
     }
     static std::string DefaultSource() {
-        return "void main()\n{\n    vec2 uv = i_uv / maxUV;\n"
+        // fxPre and fxState are there for the memory tests: the pre pass writes its uv
+        // and constants, each state pass adds one and its iteration number.
+        return "vec4 fxPre(vec2 uv)\n{\n    return vec4(uv, 0.25, -0.5);\n}\n"
+               "vec4 fxState(vec2 uv)\n{\n    return stateCell(uv) + vec4(1.0, float(stateIter), 0.0, 0.0);\n}\n"
+               "void main()\n{\n    vec2 uv = i_uv / maxUV;\n"
                "    fragColor = vec4(resolution / 2048.0, srcPM(uv).a, 1.0);\n}\n";
     }
 };

@@ -4,6 +4,7 @@
 add_executable(core_tests
   ${CMAKE_CURRENT_LIST_DIR}/frame_math_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/framework_setup_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/memory_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pipeline_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resources_test.cpp)
 target_include_directories(core_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -1,0 +1,132 @@
+#include <array>
+
+#include "core_fixture.h"
+
+namespace {
+
+std::array<float, 4> ReadTexel(const fx::RenderTarget& t, int x, int y) {
+    std::array<float, 4> v{};
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.Framebuffer());
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_FLOAT, v.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+    return v;
+}
+
+}  // namespace
+
+class MemoryTest : public CoreGlTest {
+protected:
+    void SetUp() override {
+        CoreGlTest::SetUp();
+        MakeInput(input_, 32, 18);
+        ASSERT_TRUE(target_.Create(64, 36));
+    }
+    uint32_t FrameAt(fx::FXBase& e, double time) {
+        e.SetHostTime(time);
+        return Frame(e, input_, target_);
+    }
+    headless::InputTexture input_;
+    headless::HostFramebuffer target_;
+};
+
+TEST_F(MemoryTest, PreTargetSizeAndFormat) {
+    const struct {
+        int w, h;
+        int fixedW, fixedH;
+        fx::Size size;
+        GLenum format;
+    } cases[] = {
+        {1920, 1080, 0, 0, {1280, 720}, GL_RGBA16F},
+        {640, 360, 0, 0, {640, 360}, GL_RGBA16F},
+        {1920, 1080, 64, 64, {64, 64}, GL_RGBA32F},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.w);
+        ProbeEffect::Options o;
+        o.pre = true;
+        o.fixedPreWidth = c.fixedW;
+        o.fixedPreHeight = c.fixedH;
+        ProbeEffect e(o);
+        ASSERT_TRUE(Init(e, c.w, c.h));
+        headless::HostFramebuffer big;
+        ASSERT_TRUE(big.Create(c.w, c.h));
+        e.SetHostTime(1.0);
+        ASSERT_EQ(Frame(e, input_, big), ffgl::kSuccess);
+        EXPECT_EQ(e.Memory().PreSizeNow(), c.size);
+        EXPECT_EQ(e.Memory().PreFormat(), c.format);
+        // fxPre ran over the whole target: uv in xy, the signed constants in zw.
+        const auto texel = ReadTexel(e.Memory().PreTarget(), c.size.width - 1, 0);
+        EXPECT_NEAR(texel[0], 1.0f - 0.5f / c.size.width, 2e-3f);
+        EXPECT_NEAR(texel[1], 0.5f / c.size.height, 2e-3f);
+        EXPECT_FLOAT_EQ(texel[2], 0.25f);
+        EXPECT_FLOAT_EQ(texel[3], -0.5f);
+        e.DeInitGL();
+    }
+}
+
+TEST_F(MemoryTest, StateIterationsReadEachOtherAndResetAfterAPause) {
+    ProbeEffect::Options o;
+    o.stateIterations = 3;
+    ProbeEffect e(o);
+    ASSERT_TRUE(Init(e, 64, 36));
+    // Each pass adds (1, iteration): three passes from zero give (3, 0 + 1 + 2).
+    ASSERT_EQ(FrameAt(e, 1.0), ffgl::kSuccess);
+    auto s = ReadTexel(e.Memory().StatePair().Current(), 3, 3);
+    EXPECT_FLOAT_EQ(s[0], 3.0f);
+    EXPECT_FLOAT_EQ(s[1], 3.0f);
+    EXPECT_FLOAT_EQ(e.Memory().StateDt(), 1.0f / 60);
+
+    ASSERT_EQ(FrameAt(e, 1.05), ffgl::kSuccess);
+    s = ReadTexel(e.Memory().StatePair().Current(), 3, 3);
+    EXPECT_FLOAT_EQ(s[0], 6.0f);
+    EXPECT_NEAR(e.Memory().StateDt(), 0.05f, 1e-6f);
+
+    ASSERT_EQ(FrameAt(e, 1.55), ffgl::kSuccess);  // half a second: clamped, no reset
+    EXPECT_FLOAT_EQ(ReadTexel(e.Memory().StatePair().Current(), 3, 3)[0], 9.0f);
+    EXPECT_NEAR(e.Memory().StateDt(), 1.0f / 15, 1e-6f);
+
+    ASSERT_EQ(FrameAt(e, 3.1), ffgl::kSuccess);  // 1.55 s without frames
+    s = ReadTexel(e.Memory().StatePair().Current(), 3, 3);
+    EXPECT_FLOAT_EQ(s[0], 3.0f) << "the state started again from zero";
+    EXPECT_FLOAT_EQ(e.Memory().StateDt(), 1.0f / 60);
+    e.DeInitGL();
+}
+
+TEST_F(MemoryTest, HistoryRingCapturesOnItsIntervalNewestFirst) {
+    ProbeEffect::Options o;
+    o.historyCount = 2;
+    o.delayParam = true;  // Delay 0: captures at most every 0.02 s
+    ProbeEffect e(o);
+    ASSERT_TRUE(Init(e, 64, 36));
+    const fx::MemoryPasses& m = e.Memory();
+
+    ASSERT_EQ(FrameAt(e, 10.0), ffgl::kSuccess);  // first capture fills every slot
+    EXPECT_EQ(m.NextSlot(), 0);
+    EXPECT_DOUBLE_EQ(m.CaptureTime(0), 10.0);
+    EXPECT_DOUBLE_EQ(m.CaptureTime(1), 10.0);
+    // Newest first; with two slots the last two entries repeat the oldest.
+    EXPECT_EQ(m.HistorySlotFor(0), 1);
+
+    ASSERT_EQ(FrameAt(e, 10.01), ffgl::kSuccess);  // too early
+    EXPECT_EQ(m.NextSlot(), 0);
+    ASSERT_EQ(FrameAt(e, 10.03), ffgl::kSuccess);  // due: slot 0
+    EXPECT_EQ(m.NextSlot(), 1);
+    EXPECT_DOUBLE_EQ(m.CaptureTime(0), 10.03);
+    EXPECT_EQ(m.HistorySlotFor(0), 0);
+    EXPECT_EQ(m.HistorySlotFor(1), 1);
+    EXPECT_EQ(m.HistorySlotFor(2), 1);
+    EXPECT_EQ(m.HistorySlotFor(3), 1);
+
+    ASSERT_EQ(FrameAt(e, 11.23), ffgl::kSuccess);  // a 1.2 s pause: one normal capture
+    EXPECT_EQ(m.NextSlot(), 0);
+    EXPECT_DOUBLE_EQ(m.CaptureTime(1), 11.23);
+    EXPECT_DOUBLE_EQ(m.CaptureTime(0), 10.03);
+
+    ASSERT_EQ(FrameAt(e, 13.3), ffgl::kSuccess);  // a 2 s pause refills the ring
+    EXPECT_DOUBLE_EQ(m.CaptureTime(0), 13.3);
+    EXPECT_DOUBLE_EQ(m.CaptureTime(1), 13.3);
+    EXPECT_EQ(m.NextSlot(), 0);
+    e.DeInitGL();
+}
