@@ -4,6 +4,7 @@
 
 #include "framework/fx_base.h"
 #include "framework/pass.h"
+#include "diagnostics/pass_timer.h"
 #include "framework/pass_shaders.h"
 
 namespace fx {
@@ -17,6 +18,7 @@ FieldTextures FXBase::CurrentFieldTextures() const {
 }
 
 void FXBase::OpenSlot(Slot slot) {
+    diag::PassTimer::Get().OpenSlot(slot);
     if (report_.openedCount < kSlotCount) report_.opened[report_.openedCount++] = slot;
 }
 
@@ -28,7 +30,8 @@ void FXBase::FrameInterval(FrameContext& f) {
 }
 
 MainDestination FXBase::ChooseMainDestination(const FrameContext& f) {
-    // Debris frames draw into the fx target once the debris layer lands.
+    // Debris frames draw the effect into the fx target; the debris slot enlarges it.
+    if (StartDebris(f)) return MainDestination::FxTarget;
     if (f.scaling && !blitFailed_) {
         if (!blitProgram_.Valid()) {
             if (blitProgram_.Compile(kFullScreenVertex, kBlitFragment)) {
@@ -46,7 +49,9 @@ MainDestination FXBase::ChooseMainDestination(const FrameContext& f) {
 
 void FXBase::DrawMainPass(const FrameContext& f, MainDestination destination) {
     PassTarget target = PassTarget::Bound(f.hostViewport);
-    const RenderTarget* offscreen = destination == MainDestination::ScaledTarget ? scaledLease_.Target() : nullptr;
+    const RenderTarget* offscreen = destination == MainDestination::ScaledTarget ? scaledLease_.Target()
+                                    : destination == MainDestination::FxTarget   ? debris_.FxTarget()
+                                                                                 : nullptr;
     if (offscreen) {
         offscreen->Clear();
         target = PassTarget::Of(*offscreen);
@@ -55,10 +60,14 @@ void FXBase::DrawMainPass(const FrameContext& f, MainDestination destination) {
     PassInputs inputs;
     inputs.Add(u.inputTexture, unit::kInput, f.input);
     inputs.Add(u.maskField, unit::kMask, fields_.smoothed.Current().Texture());
-    if (setup_.motionOn && fields_.motion.Exists()) inputs.Add(u.motionField, unit::kMotion, fields_.motion.Current().Texture());
+    // Samplers of absent fields still get their own unit (with no texture, they read
+    // as zero); left at their default unit 0 they would read the input as motion.
+    inputs.Add(u.motionField, unit::kMotion,
+               setup_.motionOn && fields_.motion.Exists() ? fields_.motion.Current().Texture() : 0);
     inputs.Add(u.physField, unit::kPhys, fields_.physics.Current().Texture());
     const bool inertiaBound = setup_.genericInertiaOn && f.inertiaPre && fields_.inertia.Exists();
     if (inertiaBound) inputs.Add(u.inertiaField, unit::kInertia, fields_.inertia.Texture());
+    if (setup_.motionRevealOn) inputs.Add(u.revealField, unit::kReveal, fieldPasses_.RevealTexture());
     memory_.AddMainInputs(u, inputs);
 
     const float beatClock = beat_.Advance(BarPhase());
@@ -134,6 +143,7 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& frame) {
     f.maxUV[1] = static_cast<float>(input.Height) / static_cast<float>(hardwareHeight);
     f.renderScale = RenderScale(param_.renderScale >= 0, ParamOr(*this, param_.renderScale, 0.0f), f.hostViewport[2],
                                 f.hostViewport[3]);
+    perfLog_.BeginFrame();
     f.scaling = ScalingOn(f.renderScale);
     f.scaled = ScaledRenderSize(f.hostViewport[2], f.hostViewport[3], f.renderScale);
     f.scaledHeightUnclamped = RoundHalfAway(static_cast<float>(f.hostViewport[3]) * f.renderScale);
@@ -143,12 +153,17 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& frame) {
     report_.scaledSize = f.scaled;
     report_.inertiaPre = f.inertiaPre;
 
-    // 5. Input stabilisation and reveal history.
+    // 5. Input stabilisation and reveal history; the stabilised copy becomes the
+    // frame input.
     OpenSlot(Slot::Stab);
+    report_.stabilised = fieldPasses_.Stabilise(f, *this, param_);
 
-    // 6. Analysis fields at 480 x H.
+    // 6. Analysis fields at 480 x H. The mask, smoothing and motion passes still use
+    // the previous frame's interval, the physics this frame's.
     OpenSlot(Slot::Fields);
+    fieldPasses_.MaskAndMotion(f, fields_, *this, param_);
     FrameInterval(f);
+    fieldPasses_.Physics(f, fields_, *this, param_);
     f.RestoreViewport();
     OnFieldsDone();
 
@@ -173,9 +188,12 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& frame) {
 
     // 13. Debris.
     OpenSlot(Slot::Debris);
+    if (destination == MainDestination::FxTarget) RunDebris(f);
 
     // 14. End of frame: host viewport, unit 0 active, nothing bound.
     f.RestoreViewport();
+    diag::PassTimer::Get().EndFrame();
+    perfLog_.EndFrame(f.hostViewport[2], f.hostViewport[3], f.renderScale);
     glActiveTexture(GL_TEXTURE0);
     return ffgl::kSuccess;
 }

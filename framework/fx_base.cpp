@@ -57,7 +57,9 @@ void FXBase::FinishSetup(const std::string& fragmentSource, int make3D, int ownD
 int FXBase::InitPasses() {
     mainUniforms_.Resolve(MainProgram(), Params());
     // The analysis, memory and debris programs join here as their stages land.
+    if (!fieldPasses_.CompileLeading(setup_)) return -1;
     if (!memory_.Compile(*this)) return -1;
+    if (!fieldPasses_.CompileTrailing(setup_)) return -1;
     return 0;
 }
 
@@ -66,15 +68,14 @@ void FXBase::ReleasePasses() {
     blitSrc_ = -1;
     scaledLease_.Release();
     fields_.Release();
+    fieldPasses_.Release();
     memory_.Release();
+    debris_.Release();  // also forgets a debris compile failure
+    perfLog_.Release();
     mainUniforms_.Clear();
 
     previousHostTime_ = -1.0;
-    stabilisationOn_ = false;
-    revealOn_ = false;
     blitFailed_ = false;
-    revealFailed_ = false;
-    debrisFailed_ = false;
 }
 
 }  // namespace fx

@@ -6,12 +6,15 @@
 
 #include <string>
 
+#include "debris/debris_layer.h"
+#include "fields/field_passes.h"
 #include "fields/field_set.h"
 #include "framework/effect_uniforms.h"
 #include "framework/frame_context.h"
 #include "framework/frame_math.h"
 #include "framework/frame_report.h"
 #include "framework/framework_params.h"
+#include "diagnostics/perf_log.h"
 #include "framework/fx_settings.h"
 #include "framework/memory_passes.h"
 #include "framework/target_pool.h"
@@ -27,7 +30,9 @@ public:
     const FrameworkSetup& Setup() const { return setup_; }
     const FrameReport& LastFrame() const { return report_; }
     const FieldSet& Fields() const { return fields_; }
+    const FieldPasses& Analysis() const { return fieldPasses_; }
     const MemoryPasses& Memory() const { return memory_; }
+    const DebrisLayer& Debris() const { return debris_; }
 
 protected:
     // Switches, set by the effect's constructor before FinishSetup.
@@ -55,12 +60,15 @@ private:
     MainDestination ChooseMainDestination(const FrameContext& f);
     void DrawMainPass(const FrameContext& f, MainDestination destination);
     void Blit(const FrameContext& f);
+    bool StartDebris(const FrameContext& f);
+    void RunDebris(const FrameContext& f);
 
     FrameworkSetup setup_;
     ParamIndex param_;
     EffectUniforms mainUniforms_;
 
     FieldSet fields_;
+    FieldPasses fieldPasses_;  // stabilisation, reveal and the passes that fill fields_
     MemoryPasses memory_{setup_};
 
     // Render scaling.
@@ -74,12 +82,10 @@ private:
     float frameInterval_ = 1.0f / 60.0f;
     BeatCounter beat_;
 
-    // Lazy compilation failure marks owned by later stages.
-    bool revealFailed_ = false;
-    bool debrisFailed_ = false;
-    bool stabilisationOn_ = false;
-    bool revealOn_ = false;
+    // Debris: pieces breaking off the performer; keeps its own compile-failure mark.
+    DebrisLayer debris_;
 
+    diag::PerfLog perfLog_;
     FrameReport report_;
 };
 

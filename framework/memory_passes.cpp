@@ -4,6 +4,7 @@
 
 #include "framework/pass_shaders.h"
 #include "host/kit_shaders.h"
+#include "host/kit_text.h"
 
 namespace fx {
 namespace {

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "host/kit_shaders.h"
 #include "shaders/common_library.h"
 #include "shaders/pass_wrappers.h"
 #include "shaders/safe_math.h"
@@ -156,22 +155,6 @@ std::string AssembleStateText(const std::string& effectSource)
     return AssembleProgram(shaders::kStateWrapperHeader,
                            ReplaceFirst(effectSource, "void main()", "void fxUnusedMainOrvo()"),
                            shaders::kStateWrapperMain);
-}
-
-std::string ParameterDeclarations(const std::vector<std::string>& names)
-{
-    std::string text;
-    for (const std::string& name : names) text.append("uniform float ").append(name).append(";\n");
-    return text;
-}
-
-std::string CompleteFragmentText(const std::string& parameterDeclarations, const std::string& text)
-{
-    std::string full = host::kKitFragmentPreamble;
-    full.reserve(full.size() + parameterDeclarations.size() + text.size());
-    full += parameterDeclarations;
-    full += text;
-    return full;
 }
 
 }  // namespace fx

@@ -53,10 +53,7 @@ std::string AssembleMainText(const std::string& effectSource, const ShaderSwitch
 std::string AssemblePreText(const std::string& effectSource);
 std::string AssembleStateText(const std::string& effectSource);
 
-// One "uniform float NAME;\n" line per parameter, in host order.
-std::string ParameterDeclarations(const std::vector<std::string>& names);
-
-// The full fragment shader: kit preamble, parameter declarations, program text.
-std::string CompleteFragmentText(const std::string& parameterDeclarations, const std::string& text);
+// The kit completes these texts into whole fragment shaders: see
+// host::ParameterDeclarations and host::CompleteFragmentText (host/kit_text.h).
 
 }  // namespace fx

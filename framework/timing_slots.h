@@ -1,10 +1,13 @@
-// The eight timing slots of a frame, always opened in this order.
+// The eight timing slots of a frame, always opened in this order. The pass timer
+// measures them, so the list lives with the diagnostics.
 #pragma once
+
+#include "diagnostics/slots.h"
 
 namespace fx {
 
-enum class Slot { Stab, Fields, Hist, Pre, State, Main, Blit, Debris };
-constexpr int kSlotCount = 8;
+using diag::kSlotCount;
+using diag::Slot;
 
 inline const char* SlotName(Slot s) {
     static const char* const kNames[kSlotCount] = {"stab", "fields", "hist", "pre", "state", "main", "blit", "debris"};

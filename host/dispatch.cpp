@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "diagnostics/perf_log.h"
 #include "host/gl_loader.h"
 #include "host/registration.h"
 
@@ -84,6 +85,11 @@ FFMixed Instantiate(const ffgl::FFGLViewportStruct* viewport) {
     if (!instance->effect) return FailPtr();
     instance->effect->ResetParamsToDefaults();
     if (!LoadGlEntryPoints()) return FailPtr();
+    // The performance log's lines carry the plug-in's registered name.
+    static const bool named = (fx::diag::PerfLog::SetPluginName(Registration().info.PluginName,
+                                                            sizeof Registration().info.PluginName),
+                               true);
+    (void)named;
     if (!instance->effect->InitGL(*viewport)) return FailPtr();
     State().instances.push_back(instance.get());
     return Ptr(instance.release());

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/kit_shaders.h"
+#include "host/kit_text.h"
 #include "platform/platform.h"
 
 namespace host {
@@ -15,15 +16,6 @@ bool DemoClock() {
 }
 
 }  // namespace
-
-std::string CompleteFragmentText(const std::string& parameterDeclarations, const std::string& text) {
-    std::string full;
-    full.reserve(std::char_traits<char>::length(kKitFragmentPreamble) + parameterDeclarations.size() + text.size());
-    full += kKitFragmentPreamble;
-    full += parameterDeclarations;
-    full += text;
-    return full;
-}
 
 Effect::Effect() : clockOrigin_(platform::SteadySeconds()) {}
 
@@ -84,13 +76,10 @@ void Effect::SetInputCount(uint32_t minInputs, uint32_t maxInputs) {
 }
 
 std::string Effect::ParameterDeclarations() const {
-    std::string text;
-    for (const Param& p : params_) {
-        text += "uniform float ";
-        text += p.name;
-        text += ";\n";
-    }
-    return text;
+    std::vector<std::string> names;
+    names.reserve(params_.size());
+    for (const Param& p : params_) names.push_back(p.name);
+    return host::ParameterDeclarations(names);
 }
 
 void Effect::SetBeatInfo(float bpm, float barPhase) {

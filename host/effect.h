@@ -99,8 +99,4 @@ private:
     bool glReady_ = false;
 };
 
-// Shader text for the main, pre and state programs: kit preamble, parameter
-// declarations, then the framework's text.
-std::string CompleteFragmentText(const std::string& parameterDeclarations, const std::string& text);
-
 }  // namespace host

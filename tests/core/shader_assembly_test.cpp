@@ -1,6 +1,7 @@
 // The assembly as text: which calls the safe-math rewrite touches, how the
 // effect source is edited for each program, and the order of the pieces.
 #include "framework/shader_assembly.h"
+#include "host/kit_text.h"
 
 #include <gtest/gtest.h>
 
@@ -178,9 +179,9 @@ TEST(ShaderAssembly, PlainReplacementsResumeAfterEachReplacement)
 
 TEST(ShaderAssembly, CompletesAFragmentTextWithPreambleAndParameterDeclarations)
 {
-    const std::string declarations = fx::ParameterDeclarations({"Scope", "Rim_3D"});
+    const std::string declarations = host::ParameterDeclarations({"Scope", "Rim_3D"});
     EXPECT_EQ(declarations, "uniform float Scope;\nuniform float Rim_3D;\n");
-    EXPECT_EQ(fx::CompleteFragmentText(declarations, "TEXT"),
+    EXPECT_EQ(host::CompleteFragmentText(declarations, "TEXT"),
               std::string(host::kKitFragmentPreamble) + declarations + "TEXT");
 }
 

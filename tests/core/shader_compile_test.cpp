@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/shader_assembly.h"
+#include "host/kit_text.h"
 #include "host/kit_shaders.h"
 #include "shaders/common_library.h"
 #include "shaders/safe_math.h"
@@ -53,12 +54,12 @@ TEST_F(ShaderCompile, SafeMathGroupStandsOnTheKitPreambleAlone)
 
 TEST_F(ShaderCompile, EachLibraryPieceCompilesOnThePiecesBeforeIt)
 {
-    const std::string declarations = fx::ParameterDeclarations(shadertest::FrameworkParameterNames(true, false));
+    const std::string declarations = host::ParameterDeclarations(shadertest::FrameworkParameterNames(true, false));
     std::string library;
     for (const fx::shaders::LibraryPiece& piece : fx::shaders::kLibraryPieces) {
         SCOPED_TRACE(piece.name);
         library += piece.text;
-        ExpectLinks(fx::CompleteFragmentText(
+        ExpectLinks(host::CompleteFragmentText(
             declarations, fx::shaders::kSafeMath + fx::SafeMathRewrite(library) +
                               "void main() { fragColor = vec4(maxUV, fieldTexel); }\n"));
     }
@@ -74,7 +75,7 @@ TEST_F(ShaderCompile, MainProgramLinksForEverySwitchCombination)
         std::vector<std::string> names{"Amount"};
         for (const std::string& name : shadertest::FrameworkParameterNames(s.motionReveal, s.make3D))
             names.push_back(name);
-        ExpectLinks(fx::CompleteFragmentText(fx::ParameterDeclarations(names), fx::AssembleMainText(kTinyEffect, s)));
+        ExpectLinks(host::CompleteFragmentText(host::ParameterDeclarations(names), fx::AssembleMainText(kTinyEffect, s)));
     }
 }
 
@@ -82,14 +83,14 @@ TEST_F(ShaderCompile, PreAndStateProgramsLink)
 {
     std::vector<std::string> names{"Amount"};
     for (const std::string& name : shadertest::FrameworkParameterNames(true, false)) names.push_back(name);
-    const std::string declarations = fx::ParameterDeclarations(names);
+    const std::string declarations = host::ParameterDeclarations(names);
     {
         SCOPED_TRACE("pre");
-        ExpectLinks(fx::CompleteFragmentText(declarations, fx::AssemblePreText(kTinyEffect)));
+        ExpectLinks(host::CompleteFragmentText(declarations, fx::AssemblePreText(kTinyEffect)));
     }
     {
         SCOPED_TRACE("state");
-        ExpectLinks(fx::CompleteFragmentText(declarations, fx::AssembleStateText(kTinyEffect)));
+        ExpectLinks(host::CompleteFragmentText(declarations, fx::AssembleStateText(kTinyEffect)));
     }
 }
 

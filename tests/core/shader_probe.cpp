@@ -1,6 +1,7 @@
 #include "tests/core/shader_probe.h"
 
 #include "framework/shader_assembly.h"
+#include "host/kit_text.h"
 #include "host/kit_shaders.h"
 #include "shaders/common_library.h"
 #include "shaders/safe_math.h"
@@ -159,7 +160,7 @@ std::string LibraryProbeText(const std::string& probeSource)
         "\nvoid main()\n{\n    ivec2 c = ivec2(gl_FragCoord.xy);\n    fragColor = probe(c.x + c.y * " +
         std::to_string(kProbeWidth) + ");\n}\n";
     const std::string body = fx::SafeMathRewrite(fx::shaders::CommonLibrary() + probeSource + main);
-    return fx::CompleteFragmentText(fx::ParameterDeclarations(FrameworkParameterNames(true, true)),
+    return host::CompleteFragmentText(host::ParameterDeclarations(FrameworkParameterNames(true, true)),
                                     fx::shaders::kSafeMath + body);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/shader_assembly.h"
+#include "host/kit_text.h"
 #include "tests/core/shader_probe.h"
 #include "tests/support/gl_test_context.h"
 
@@ -29,7 +30,7 @@ protected:
     void Build(const std::vector<std::string>& parameters, const std::string& text)
     {
         program_ = shadertest::LinkWithKitVertexShader(
-            fx::CompleteFragmentText(fx::ParameterDeclarations(parameters), text));
+            host::CompleteFragmentText(host::ParameterDeclarations(parameters), text));
         ASSERT_NE(program_.id, 0u) << program_.log;
     }
 

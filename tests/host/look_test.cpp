@@ -1,0 +1,215 @@
+// The liquid-metal look as a host sees it: the synthetic keyed performer rendered
+// through build/Nacrel.so with every preset and palette, compared by statistics a
+// wrong formula would move.
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "host_fixture.h"
+
+namespace {
+
+constexpr int kW = 80;
+constexpr int kH = 60;
+
+struct Picture {
+    std::vector<uint8_t> px;  // premultiplied RGBA8, bottom-up
+    std::vector<uint8_t> in;  // the input it was made from
+
+    size_t Count() const { return px.size() / 4; }
+    uint8_t Alpha(size_t i) const { return px[i * 4 + 3]; }
+    uint8_t InputAlpha(size_t i) const { return in[i * 4 + 3]; }
+};
+
+// Mean of a per-pixel value over the pixels where `where` holds.
+template <class Value, class Where>
+double MeanOver(const Picture& p, Value value, Where where) {
+    double sum = 0.0;
+    size_t n = 0;
+    for (size_t i = 0; i < p.Count(); ++i) {
+        if (!where(i)) continue;
+        sum += value(i);
+        ++n;
+    }
+    return n ? sum / static_cast<double>(n) : 0.0;
+}
+
+double Hue(double r, double g, double b) {
+    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    if (mx - mn < 1e-6) return 0.0;
+    double h;
+    if (mx == r) h = std::fmod((g - b) / (mx - mn), 6.0);
+    else if (mx == g) h = (b - r) / (mx - mn) + 2.0;
+    else h = (r - g) / (mx - mn) + 4.0;
+    return h * 60.0 < 0 ? h * 60.0 + 360.0 : h * 60.0;
+}
+
+}  // namespace
+
+class LookTest : public HostTest {
+protected:
+    void SetUp() override {
+        // The shaders' clock follows the host's, so that renders repeat exactly.
+        setenv("FX_DEMO_CLOCK", "1", 1);
+        HostTest::SetUp();
+    }
+
+    // Renders `frames` frames at host times start, start + 1/30, ... and returns the last.
+    Picture Render(const std::vector<std::pair<const char*, float>>& settings, double start = 2.0, int frames = 4,
+                   headless::FigureBackground bg = headless::FigureBackground::kTransparent) {
+        Picture out;
+        headless::InputTexture input;
+        MakeInput(input, kW, kH, 0.0, bg);
+        out.in = headless::SyntheticFigure(kW, kH, 0.0, bg);
+        headless::HostFramebuffer target;
+        EXPECT_TRUE(target.Create(kW, kH));
+        void* instance = Instantiate(kW, kH);
+        if (!instance) return out;
+        for (const auto& s : settings) {
+            const int index = IndexOf(s.first);
+            EXPECT_GE(index, 0) << s.first;
+            EXPECT_EQ(plugin_->SetParameter(instance, static_cast<uint32_t>(index), s.second), ffgl::kSuccess);
+        }
+        for (int f = 0; f < frames; ++f) {
+            plugin_->SetTime(instance, start + f / 30.0);
+            target.Clear(0, 0, 0, 0);
+            headless::CallReport r = headless::ProcessChecked(*plugin_, instance, {&input}, target, {0, 0, kW, kH});
+            EXPECT_TRUE(r.Ok()) << r.Describe("process");
+        }
+        out.px = target.ReadRgba();
+        Deinstantiate(instance);
+        return out;
+    }
+};
+
+TEST_F(LookTest, EveryPresetAndPaletteIsValidMetalOnTheFigureOnly) {
+    for (int preset = 0; preset < 5; ++preset) {
+        for (int palette = 0; palette < 6; ++palette) {
+            SCOPED_TRACE(testing::Message() << "preset " << preset << " palette " << palette);
+            const Picture p = Render({{"Preset", static_cast<float>(preset)}, {"Palette", static_cast<float>(palette)}},
+                                     2.0, 2);
+            ASSERT_EQ(p.Count(), static_cast<size_t>(kW * kH));
+            size_t invalid = 0;
+            for (size_t i = 0; i < p.Count(); ++i) {
+                invalid += std::max({p.px[i * 4], p.px[i * 4 + 1], p.px[i * 4 + 2]}) > p.Alpha(i);
+            }
+            EXPECT_EQ(invalid, 0u) << "colour above alpha";
+            // Inside the performer the metal is opaque; the corners, far from it, stay empty.
+            const double inside = MeanOver(p, [&](size_t i) { return p.Alpha(i); },
+                                           [&](size_t i) { return p.InputAlpha(i) == 255; });
+            EXPECT_GT(inside, 250.0);
+            for (size_t corner : {size_t{0}, size_t{kW - 1}, size_t{(kH - 1) * kW}, size_t{kH * kW - 1}}) {
+                EXPECT_EQ(p.Alpha(corner), 0) << "corner " << corner;
+            }
+        }
+    }
+}
+
+TEST_F(LookTest, PalettesAndPresetsChangeTheLookAsNamed) {
+    auto onFigure = [](const Picture& p) { return [&p](size_t i) { return p.InputAlpha(i) == 255; }; };
+    const Picture silver = Render({{"Palette", 0}});
+    const Picture gold = Render({{"Palette", 1}});
+    const Picture oil = Render({{"Palette", 3}});
+    auto warmth = [](const Picture& p) {
+        return MeanOver(p, [&](size_t i) { return double(p.px[i * 4]) - double(p.px[i * 4 + 2]); },
+                        [&](size_t i) { return p.InputAlpha(i) == 255; });
+    };
+    EXPECT_NEAR(warmth(silver), 0.0, 2.0) << "Silver is grey";
+    EXPECT_GT(warmth(gold), warmth(silver) + 20.0) << "Gold is warmer than Silver";
+
+    // Oil Slick: the hue wanders over the body.
+    double hMin = 360.0, hMax = 0.0;
+    size_t saturated = 0;
+    for (size_t i = 0; i < oil.Count(); ++i) {
+        if (oil.InputAlpha(i) != 255) continue;
+        const double r = oil.px[i * 4], g = oil.px[i * 4 + 1], b = oil.px[i * 4 + 2];
+        if (std::max({r, g, b}) - std::min({r, g, b}) < 24) continue;
+        ++saturated;
+        const double h = Hue(r, g, b);
+        hMin = std::min(hMin, h);
+        hMax = std::max(hMax, h);
+    }
+    EXPECT_GT(saturated, 50u);
+    EXPECT_GT(hMax - hMin, 90.0) << "hue range over the body";
+
+    // Every preset makes a picture of its own.
+    std::vector<Picture> presets;
+    for (int preset = 0; preset < 5; ++preset) presets.push_back(Render({{"Preset", static_cast<float>(preset)}}));
+    for (int a = 0; a < 5; ++a) {
+        for (int b = a + 1; b < 5; ++b) {
+            const double diff = MeanOver(presets[a], [&](size_t i) {
+                return std::abs(double(presets[a].px[i * 4 + 1]) - double(presets[b].px[i * 4 + 1]));
+            }, onFigure(presets[a]));
+            EXPECT_GT(diff, 3.0) << "presets " << a << " and " << b;
+        }
+    }
+}
+
+TEST_F(LookTest, FlowZeroFreezesTheWarpBetweenTwoTimes) {
+    const double frozen = [&] {
+        const Picture a = Render({{"Flow", 0.0f}}, 2.0);
+        const Picture b = Render({{"Flow", 0.0f}}, 7.0);
+        return MeanOver(a, [&](size_t i) { return std::abs(double(a.px[i * 4 + 1]) - double(b.px[i * 4 + 1])); },
+                        [&](size_t) { return true; });
+    }();
+    const double flowing = [&] {
+        const Picture a = Render({{"Flow", 3.0f}}, 2.0);
+        const Picture b = Render({{"Flow", 3.0f}}, 7.0);
+        return MeanOver(a, [&](size_t i) { return std::abs(double(a.px[i * 4 + 1]) - double(b.px[i * 4 + 1])); },
+                        [&](size_t) { return true; });
+    }();
+    EXPECT_LT(frozen, 0.5);
+    EXPECT_GT(flowing, 3.0);
+}
+
+TEST_F(LookTest, RimTubeVolumeAndExposure) {
+    const Picture base = Render({});
+    const Picture rim = Render({{"Rim_3D", 1.0f}});
+    auto outsideCoverage = [](const Picture& p) {
+        size_t n = 0;
+        for (size_t i = 0; i < p.Count(); ++i) n += p.InputAlpha(i) == 0 && p.Alpha(i) > 16;
+        return n;
+    };
+    EXPECT_GT(outsideCoverage(rim), outsideCoverage(base) + 20) << "the tube adds coverage around the silhouette";
+
+    const Picture volume = Render({{"Volume_3D", 1.0f}});
+    size_t alphaChanged = 0;
+    double colourChange = 0.0;
+    for (size_t i = 0; i < base.Count(); ++i) {
+        alphaChanged += base.Alpha(i) != volume.Alpha(i);
+        colourChange += std::abs(double(base.px[i * 4]) - double(volume.px[i * 4]));
+    }
+    EXPECT_EQ(alphaChanged, 0u) << "volume lighting keeps the coverage";
+    EXPECT_GT(colourChange / base.Count(), 1.0) << "and changes the light";
+
+    // Exposure is the last factor before the premultiplied output.
+    const Picture dim = Render({{"Exposure", 0.3f}});
+    const Picture bright = Render({{"Exposure", 0.6f}});
+    double sumDim = 0.0, sumBright = 0.0;
+    for (size_t i = 0; i < dim.Count(); ++i) {
+        if (dim.InputAlpha(i) != 255) continue;
+        for (int c = 0; c < 3; ++c) {
+            if (bright.px[i * 4 + c] >= 250) continue;  // clipped
+            sumDim += dim.px[i * 4 + c];
+            sumBright += bright.px[i * 4 + c];
+        }
+    }
+    ASSERT_GT(sumDim, 0.0);
+    EXPECT_NEAR(sumBright / sumDim, 2.0, 0.1);
+}
+
+TEST_F(LookTest, FullFrameTurnsTheWholePictureToMetal) {
+    const Picture p = Render({{"Scope", 0.0f}}, 2.0, 4, headless::FigureBackground::kOpaque);
+    size_t opaque = 0;
+    for (size_t i = 0; i < p.Count(); ++i) opaque += p.Alpha(i) == 255;
+    EXPECT_EQ(opaque, p.Count());
+    const double spread = [&] {
+        double mn = 255, mx = 0;
+        for (size_t i = 0; i < p.Count(); ++i) {
+            mn = std::min(mn, double(p.px[i * 4 + 1]));
+            mx = std::max(mx, double(p.px[i * 4 + 1]));
+        }
+        return mx - mn;
+    }();
+    EXPECT_GT(spread, 40.0) << "metal, not a flat fill";
+}
