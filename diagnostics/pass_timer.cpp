@@ -32,7 +32,11 @@ void PassTimer::OpenSlot(Slot slot) {
     if (!queriesCreated_) {
         gpu_.Generate(kSlotCount, queries_);
         queriesCreated_ = true;
+        queryContext_ = platform::CurrentGlContext();
     }
+    // Query objects are not shared between GL contexts: instances rendering in
+    // another context than the first one go unmeasured.
+    if (platform::CurrentGlContext() != queryContext_) return;
     // Only one time-elapsed query may be active, so the previous slot ends here.
     if (openSlot_ >= 0) {
         gpu_.EndTimeElapsed();
@@ -44,7 +48,7 @@ void PassTimer::OpenSlot(Slot slot) {
 }
 
 void PassTimer::EndFrame() {
-    if (!enabled_) return;
+    if (!enabled_ || !queriesCreated_ || platform::CurrentGlContext() != queryContext_) return;
     if (openSlot_ >= 0) {
         gpu_.EndTimeElapsed();
         openSlot_ = -1;

@@ -54,6 +54,7 @@ private:
     // the process ends, like the timer itself.
     std::uint32_t queries_[kSlotCount] = {};
     bool queriesCreated_ = false;
+    void* queryContext_ = nullptr;  // the GL context the queries were made in
     bool measured_[kSlotCount] = {};
     double accumulatedMs_[kSlotCount] = {};
     int openSlot_ = -1;

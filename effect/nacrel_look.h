@@ -40,26 +40,10 @@ inline constexpr const char* kLookRimTube = R"GLSL(
 vec4 rimTube(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, float inset, float lumpy)
 {
     if (width <= 0.001) return vec4(0.0);
-    float hw = 0.05 + 0.14 * width;
-    float cb = 0.5 + 0.2 * inset;
     vec2 pp = toP(uv);
     float nz = (fbm2(pp * 7.0 + vec2(0.0, time * 0.1)) - 0.5) * lumpy * 1.2
              + (vnoise(pp * 30.0) - 0.5) * lumpy * 0.25;
-    float b = field(uv).b;
-    float w = 1.0 - abs(b - cb) / hw + nz;
-    if (w <= 0.0) return vec4(0.0);
-    vec2 e = fieldTexel * 1.5;
-    float wx = abs(field(uv + vec2(e.x, 0.0)).b - cb) - abs(field(uv - vec2(e.x, 0.0)).b - cb);
-    float wy = abs(field(uv + vec2(0.0, e.y)).b - cb) - abs(field(uv - vec2(0.0, e.y)).b - cb);
-    float prof = sqrt(clamp(w, 0.0, 1.0));
-    vec3 N = normalize(vec3(vec2(wx, wy) / hw * 5.0 / max(prof, 0.2) + vec2(nz, nz) * 0.6, 1.0));
-    vec3 Ld = normalize(vec3(-0.4, 0.6, 0.7));
-    float df = max(dot(N, Ld), 0.0);
-    float sp = pow(max(dot(reflect(-Ld, N), vec3(0.0, 0.0, 1.0)), 0.0), 20.0 + 60.0 * gloss);
-    float fr = pow(1.0 - N.z, 2.0);
-    vec3 col = mix(c0, c1, df) * (0.45 + 0.7 * df) + hi * sp * (0.4 + gloss) + c1 * fr * 0.35;
-    float al = smoothstep(0.0, 0.15, w);
-    return vec4(col * al, al);
+    return rimTubeShape(uv, width, c0, c1, hi, gloss, inset, nz);
 }
 )GLSL";
 

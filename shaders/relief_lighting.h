@@ -53,17 +53,15 @@ vec4 vol3DPM(vec4 pm, vec2 uv, float amt)
     return vec4(vol3D(base, uv, amt) * pm.a, pm.a);
 }
 
-// A glossy tube along the silhouette: its centre lies on the wide blur's level
-// cb (0.5 is the edge, higher is inside) and its half width hw is measured in
-// that channel's units.
-vec4 rimTube3(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi,
-              float gloss, float inset, float lumpy)
+// The tube's shape and light for a given surface noise nz: it sits on the
+// wide-blur level cb (0.5 is the silhouette, higher lies inside) with half width
+// hw, a circular cross-section and a glossy highlight. Effects that want a
+// different surface texture compute their own nz and call this.
+vec4 rimTubeShape(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi,
+                  float gloss, float inset, float nz)
 {
-    if (width <= 0.001) return vec4(0.0);
     float hw = 0.05 + 0.14 * width;
     float cb = 0.5 + 0.2 * inset;
-    vec2 pp = toP(uv);
-    float nz = (fbm2(pp * 7.0 + vec2(0.0, time * 0.1)) - 0.5) * lumpy * 1.2;
     float b = field(uv).b;
     float w = 1.0 - abs(b - cb) / hw + nz;
     if (w <= 0.0) return vec4(0.0);
@@ -79,6 +77,17 @@ vec4 rimTube3(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi,
     vec3 col = mix(c0, c1, df) * (0.45 + 0.7 * df) + hi * sp * (0.4 + gloss) + c1 * fr * 0.35;
     float al = smoothstep(0.0, 0.15, w);
     return vec4(col * al, al);
+}
+
+// A glossy tube along the silhouette: its centre lies on the wide blur's level
+// cb (0.5 is the edge, higher is inside) and its half width hw is measured in
+// that channel's units.
+vec4 rimTube3(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi,
+              float gloss, float inset, float lumpy)
+{
+    if (width <= 0.001) return vec4(0.0);
+    float nz = (fbm2(toP(uv) * 7.0 + vec2(0.0, time * 0.1)) - 0.5) * lumpy * 1.2;
+    return rimTubeShape(uv, width, c0, c1, hi, gloss, inset, nz);
 }
 
 // The full 2D-to-3D conversion: dome relief under a key light that body motion

@@ -165,12 +165,19 @@ TEST_F(LookTest, FlowZeroFreezesTheWarpBetweenTwoTimes) {
 TEST_F(LookTest, RimTubeVolumeAndExposure) {
     const Picture base = Render({});
     const Picture rim = Render({{"Rim_3D", 1.0f}});
-    auto outsideCoverage = [](const Picture& p) {
-        size_t n = 0;
-        for (size_t i = 0; i < p.Count(); ++i) n += p.InputAlpha(i) == 0 && p.Alpha(i) > 16;
-        return n;
+    // The tube lies on and just inside the silhouette: it covers the soft edge.
+    auto edgeCoverage = [](const Picture& p) {
+        double sum = 0.0;
+        for (size_t i = 0; i < p.Count(); ++i) {
+            if (p.InputAlpha(i) < 250) sum += p.Alpha(i);
+        }
+        return sum / 255.0;
     };
-    EXPECT_GT(outsideCoverage(rim), outsideCoverage(base) + 20) << "the tube adds coverage around the silhouette";
+    EXPECT_GT(edgeCoverage(rim), edgeCoverage(base) + 15.0) << "the tube adds coverage around the silhouette";
+    EXPECT_GT(MeanOver(rim, [&](size_t i) { return std::abs(double(rim.px[i * 4 + 1]) - double(base.px[i * 4 + 1])); },
+                       [&](size_t i) { return base.InputAlpha(i) > 0 && base.InputAlpha(i) < 255; }),
+              8.0)
+        << "and changes the colour along the edge";
 
     const Picture volume = Render({{"Volume_3D", 1.0f}});
     size_t alphaChanged = 0;
