@@ -140,3 +140,37 @@ TEST_F(PipelineTest, MissingOrEmptyInputFailsBeforeAnyWork) {
     EXPECT_EQ(e.Fields().height, 0) << "no field targets made for a failed frame";
     e.DeInitGL();
 }
+
+TEST_F(PipelineTest, ExtremeViewportsRenderOrFailCleanly) {
+    headless::InputTexture input;
+    MakeInput(input, 16, 16);
+    headless::HostFramebuffer target;
+    ASSERT_TRUE(target.Create(32, 32));
+    const headless::GlObjectCounts before = headless::CountGlObjects();
+    const struct {
+        uint32_t kitW, kitH;  // viewport given at instantiation
+        int vpW, vpH;         // GL viewport when the frame arrives
+        float renderScale;
+    } cases[] = {
+        {0, 0, 0, 0, 0},
+        {1, 1, 1, 1, 0},
+        {1, 1, 1, 1, 3},          // "50%" of one pixel: the 16-pixel minimum
+        {16384, 16384, 16384, 16384, 0},  // "Auto" draws about 2880 x 2880 and enlarges
+        {40000, 3, 40000, 3, 1},  // far wider than any field
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.vpW << "x" << c.vpH);
+        GLint maxDims[2] = {0, 0};
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxDims);
+        ProbeEffect e;
+        ASSERT_TRUE(Init(e, c.kitW, c.kitH));
+        SetParam(e, "Render_Scale", c.renderScale);
+        const uint32_t result = Frame(e, input, target, 0, 0, c.vpW, c.vpH);
+        EXPECT_EQ(result, ffgl::kSuccess);
+        const fx::FrameReport& r = e.LastFrame();
+        EXPECT_GE(r.scaledSize.width, 16);
+        EXPECT_LE(r.scaledSize.width, std::max(16, static_cast<int>(maxDims[0])));
+        e.DeInitGL();
+    }
+    EXPECT_EQ(headless::CountGlObjects(), before) << headless::DescribeObjectChange(before, headless::CountGlObjects());
+}
