@@ -1,0 +1,165 @@
+// Main function of the debris drawing program: every output pixel walks the 96
+// pieces, composites them behind the effect (where it is transparent) or in front
+// of it (pieces flying towards the viewer), adds the glow of self-lit pieces and a
+// contact shadow, and writes a valid premultiplied colour. Sampling the fx target
+// at the host's uv also enlarges a scaled effect.
+#pragma once
+
+namespace fx {
+
+inline constexpr const char* kDebrisDrawMain = R"GLSL(
+void main()
+{
+    vec4 f = texture(fxTex, uv);
+    vec2 P = vec2(uv.x * aspect, uv.y);
+    vec2 C = vec2(aspect * 0.5, 0.5);
+    bool shiny = mShape == 1 || mShape == 3 || mShape == 8;
+
+    // Light bounced from the effect around the pixel and from the floor below it;
+    // the same for every piece.
+    vec4 envS = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
+                texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
+    vec3 env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
+    vec3 floorLight = unpm(texture(fxTex, vec2(uv.x, 0.04)), env);
+
+    vec4 front = vec4(0.0);
+    vec4 back = vec4(0.0);
+    vec3 glowF = vec3(0.0);
+    vec3 glowB = vec3(0.0);
+    float floorShadow = 0.0;
+
+    for (int i = 0; i < 96; ++i) {
+        ivec2 at = ivec2(i, 0);
+        vec4 s0 = texelFetch(s0Tex, at, 0);
+        vec4 s2 = texelFetch(s2Tex, at, 0);
+        vec4 s3 = texelFetch(s3Tex, at, 0);
+        float z = s3.x;
+
+        // Perspective: nearer is bigger.
+        float persp = DCAM / max(DCAM + z, 0.35);
+        vec2 cp = C + (vec2(s0.x * aspect, s0.y) - C) * persp;
+        vec2 vP = vec2(s0.z * aspect, s0.w) * persp;
+        float spd = length(vP);
+        float sz0 = s2.x * persp;
+        float ext = sz0 * (1.0 + mStretch * spd * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2 + spd * lastDt * 1.5;
+        vec2 dp0 = P - cp;
+
+        // Contact shadow on the bottom of the picture, before the cull.
+        float hgt = s0.y - 0.03;
+        if (hgt < 0.2 && uv.y < 0.08) {
+            float shadowLife = texelFetch(s1Tex, at, 0).x;
+            vec2 sp = vec2(P.x - cp.x, (P.y - 0.03) * 5.0);
+            floorShadow = max(floorShadow, exp(-dot(sp, sp) / max(2.0 * sz0 * sz0, 1e-6)) *
+                                               exp(-max(hgt, 0.0) * 12.0) * step(0.001, shadowLife) * 0.5);
+        }
+        if (length(dp0) > ext) continue;
+        vec4 s1 = texelFetch(s1Tex, at, 0);
+        float life = s1.x;
+        if (life <= 0.0) continue;
+
+        Piece p;
+        p.i = i;
+        p.tile = vec2(float(i % 12), float(i / 12));
+        p.vP = vP;
+        p.spd = spd;
+        p.age = (1.0 - life) * mLife;
+        p.ph = s2.y;
+        float endB = 1.0 - smoothstep(0.0, 0.5, life);  // the last half of its life melts into a blur
+        p.sz = max(sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB), 1e-6);
+
+        vec2 fl = vec2(mFlutA / max(mFlutW, 0.001) * sin(mFlutW * p.age + p.ph), 0.0) * persp;
+        vec2 dp = dp0 - fl;
+
+        // One frame of shutter stretches the piece along its travel.
+        p.blurLen = spd * lastDt * 0.5 / max(p.sz, 1e-4);
+        if (mShape != 3 && mShape != 6 && spd > 1e-4) {
+            vec2 e = vP / spd;
+            dp -= e * dot(dp, e) * (1.0 - 1.0 / (1.0 + p.blurLen));
+        }
+        if (mQuant > 0.5) {  // a grid of its own size
+            float q = max(p.sz, 0.004);
+            dp = P - (floor(cp / q) + 0.5) * q;
+        }
+        p.dp = dp;
+
+        float angle = s1.z;
+        float tilt = s3.z;
+        if (mFlutW > 0.0) {
+            angle += 0.7 * sin(mFlutW * p.age + 1.3 * p.ph);
+            tilt += 0.9 * sin(0.7 * mFlutW * p.age + p.ph);
+        }
+        float ct = cos(tilt);
+        p.fore = max(abs(ct), mShape == 2 ? 0.38 : 0.2);  // leaves glide mostly face-on
+        float ca = cos(angle);
+        float sa = sin(angle);
+        p.l = vec2(ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y) / p.sz;
+        p.lf = vec2(p.l.x / p.fore, p.l.y);
+        p.tuv = clamp(p.lf * 0.5 + 0.5, 0.02, 0.98);
+
+        Look k;
+        k.m = 0.0;
+        k.c = vec4(0.0);
+        k.emissive = 0.0;
+        k.thick = 0.0;
+        k.n = normalize(vec3(ca * sin(tilt), sa * sin(tilt), ct));
+        k.dif = abs(dot(k.n, Lk));
+        k.backside = ct < 0.0 ? 0.62 : 1.0;
+        if (!shapeLook(p, env, k)) continue;
+        float m = k.m;
+        vec4 c = k.c;
+
+        // Lit like a small object in the room.
+        if (k.emissive < 0.5 && mShape != 3) {
+            vec3 alb = unpm(c, vec3(0.5));
+            float nearFloor = exp(-max(s0.y - 0.03, 0.0) * 10.0);
+            vec3 floorBounce = floorLight * 0.25 * nearFloor;
+            vec3 colour = alb * (0.34 + 0.8 * k.dif) * k.backside + env * alb * 0.45 + floorBounce * alb;
+            colour = mix(colour, colour * 0.55, k.thick);  // the side is in shade
+            if (shiny) colour += vec3(1.0) * pow(max(dot(reflect(-Lk, k.n), vec3(0.0, 0.0, 1.0)), 0.0), 40.0) * 0.8;
+            c = vec4(min(colour, vec3(1.0)) * c.a, c.a);
+        }
+
+        c.rgb *= 0.72 + 0.56 * fract(3.17 * p.ph);  // every piece a little brighter or darker
+
+        if (mShape == 4) {
+            float grow = 1.0 + mExpand * (1.0 - life);
+            m /= grow * grow;  // the same mass over a bigger area
+        }
+        if (mShape == 5) m += 0.18 / (1.0 + 10.0 * dot(p.l, p.l));  // halo
+
+        // End of life: melt into a soft blob.
+        float rb = length(p.lf);
+        float blob = 0.85 * exp(-1.6 * rb * rb);
+        m = mix(m, min(m, blob) + 0.35 * blob, endB) * (1.0 - 0.85 * endB);
+
+        // Depth: out of focus away from the body's depth, far pieces dimmer.
+        float dof = clamp(abs(z) * 0.35, 0.0, 0.6);
+        m *= 1.0 - 0.35 * dof;
+        if (z > 0.0) c.rgb *= 1.0 - clamp(0.18 * z, 0.0, 0.45);
+        m *= smoothstep(0.0, 0.3, life) / (1.0 + 0.3 * p.blurLen);
+
+        if (m <= 0.001) continue;
+        bool inFront = z < -0.05;
+        if (k.emissive > 0.0) {
+            if (inFront) glowF += c.rgb * m * k.emissive;
+            else glowB += c.rgb * m * k.emissive;
+            c *= 1.0 - k.emissive;
+        }
+        c *= m;
+        if (inFront) front = c + front * (1.0 - c.a);
+        else back = c + back * (1.0 - c.a);
+    }
+
+    vec4 gB = vec4(glowB, clamp(max(glowB.r, max(glowB.g, glowB.b)), 0.0, 1.0));
+    vec4 gF = vec4(glowF, clamp(max(glowF.r, max(glowF.g, glowF.b)), 0.0, 1.0));
+    vec4 behind = back + gB * (1.0 - back.a);
+    behind += vec4(0.0, 0.0, 0.0, floorShadow) * (1.0 - behind.a);  // a black shadow under everything behind
+    vec4 res = f + behind * (1.0 - f.a);
+    vec4 infront = front + gF * (1.0 - front.a);
+    vec4 o = infront + res * (1.0 - infront.a);
+    float alpha = clamp(o.a, 0.0, 1.0);
+    fragColor = vec4(clamp(o.rgb, vec3(0.0), vec3(alpha)), alpha);
+}
+)GLSL";
+
+}  // namespace fx

@@ -1,0 +1,20 @@
+#include "debris/debris_sources.h"
+
+#include "debris/debris_glsl_atlas.h"
+#include "debris/debris_glsl_common.h"
+#include "debris/debris_glsl_draw.h"
+#include "debris/debris_glsl_draw_head.h"
+#include "debris/debris_glsl_shapes.h"
+#include "debris/debris_glsl_sim.h"
+
+namespace fx {
+
+DebrisSources DebrisSources::Standard() {
+    DebrisSources s;
+    s.simulation = std::string(kDebrisGlslVersion) + kDebrisHashGlsl + kDebrisSimFragment;
+    s.atlas = std::string(kDebrisGlslVersion) + kDebrisAtlasFragment;
+    s.drawing = std::string(kDebrisGlslVersion) + kDebrisHashGlsl + kDebrisDrawHead + kDebrisShapesGlsl + kDebrisDrawMain;
+    return s;
+}
+
+}  // namespace fx

@@ -1,0 +1,18 @@
+// The complete fragment texts of the three debris programs, put together from
+// their GLSL pieces. A layer can be given other texts (tests use a broken one to
+// see a compile failure handled).
+#pragma once
+
+#include <string>
+
+namespace fx {
+
+struct DebrisSources {
+    std::string simulation;
+    std::string atlas;
+    std::string drawing;
+
+    static DebrisSources Standard();
+};
+
+}  // namespace fx
