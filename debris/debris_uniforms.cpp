@@ -1,0 +1,69 @@
+#include "debris/debris_uniforms.h"
+
+namespace fx {
+
+void DebrisSimUniforms::Resolve(const host::Program& p) {
+    fxTex = p.Location("fxTex");
+    s0Tex = p.Location("s0Tex");
+    s1Tex = p.Location("s1Tex");
+    s2Tex = p.Location("s2Tex");
+    s3Tex = p.Location("s3Tex");
+    physTex = p.Location("physTex");
+    fieldTex = p.Location("fieldTex");
+    motionTex = p.Location("motionTex");
+    useMotion = p.Location("useMotion");
+    dt = p.Location("dt");
+    amount = p.Location("amount");
+    inertia = p.Location("inertia");
+    seed = p.Location("seed");
+    stage = p.Location("stage");
+    aspect = p.Location("aspect");
+    DebrisSimMaterialUniforms& m = material;
+    m.mG = p.Location("mG");
+    m.mTau = p.Location("mTau");
+    m.mInherit = p.Location("mInherit");
+    m.mPop = p.Location("mPop");
+    m.mSpin = p.Location("mSpin");
+    m.mLife = p.Location("mLife");
+    m.mSizeMin = p.Location("mSizeMin");
+    m.mSizeMax = p.Location("mSizeMax");
+    m.mSpawn = p.Location("mSpawn");
+    m.mDrip = p.Location("mDrip");
+    m.mTurb = p.Location("mTurb");
+    m.mSizeBy = p.Location("mSizeBy");
+    m.mRest = p.Location("mRest");
+    m.mFric = p.Location("mFric");
+    m.mCollide = p.Location("mCollide");
+    m.mFloor = p.Location("mFloor");
+}
+
+void DebrisAtlasUniforms::Resolve(const host::Program& p) {
+    fxTex = p.Location("fxTex");
+    prevAtlas = p.Location("prevAtlas");
+    s0Tex = p.Location("s0Tex");
+    s2Tex = p.Location("s2Tex");
+    aspect = p.Location("aspect");
+}
+
+void DebrisDrawUniforms::Resolve(const host::Program& p) {
+    fxTex = p.Location("fxTex");
+    atlasTex = p.Location("atlasTex");
+    s0Tex = p.Location("s0Tex");
+    s1Tex = p.Location("s1Tex");
+    s2Tex = p.Location("s2Tex");
+    s3Tex = p.Location("s3Tex");
+    aspect = p.Location("aspect");
+    ptime = p.Location("ptime");
+    lastDt = p.Location("lastDt");
+    mLife = p.Location("mLife");
+    mStretch = p.Location("mStretch");
+    mExpand = p.Location("mExpand");
+    mTwinkle = p.Location("mTwinkle");
+    mAdditive = p.Location("mAdditive");
+    mQuant = p.Location("mQuant");
+    mFlutA = p.Location("mFlutA");
+    mFlutW = p.Location("mFlutW");
+    mShape = p.Location("mShape");
+}
+
+}  // namespace fx
