@@ -7,6 +7,7 @@ add_executable(core_tests
   ${CMAKE_CURRENT_LIST_DIR}/debris_sim_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/debris_spawn_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/debris_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fields_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_math_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/framework_setup_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/memory_test.cpp
