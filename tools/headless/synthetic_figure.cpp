@@ -55,7 +55,33 @@ struct Pose {
     Vec head;
     double head_r;
     double min_x, max_x, min_y, max_y;  // bounds, with margin
+    // Where the face looks, for the turning performer. The defaults are the
+    // plain front view, and leave the face arithmetic exactly as it was.
+    double eye_hide[2] = {0.0, 0.0};  // per eye: added to its distance, hides it when large
+    double face_shift = 0.0;          // face features moved sideways, in head radii
+    double eye_spread = 1.0;          // eye distance from the face centre, 1 = front view
+    double mouth_hide = 0.0;
+    double back_hair = 0.0;           // hair lowered over the face: the back of the head
 };
+
+// Grows the pose's bounds to hold every part and the head, with a margin.
+void SetBounds(Pose* pose) {
+    pose->min_x = pose->max_x = pose->head.x;
+    pose->min_y = pose->max_y = pose->head.y;
+    for (int i = 0; i < pose->count; ++i) {
+        for (Vec v : {pose->parts[i].a, pose->parts[i].b}) {
+            pose->min_x = std::min(pose->min_x, v.x);
+            pose->max_x = std::max(pose->max_x, v.x);
+            pose->min_y = std::min(pose->min_y, v.y);
+            pose->max_y = std::max(pose->max_y, v.y);
+        }
+    }
+    const double margin = 0.12;
+    pose->min_x -= margin;
+    pose->max_x += margin;
+    pose->min_y -= margin;
+    pose->max_y += margin;
+}
 
 Pose MakePose(double aspect, double t) {
     Pose pose;
@@ -97,22 +123,7 @@ Pose MakePose(double aspect, double t) {
 
     pose.head = hip + Vec{0.004 * std::sin(wave), 0.355};
     pose.head_r = 0.062;
-
-    pose.min_x = pose.max_x = pose.head.x;
-    pose.min_y = pose.max_y = pose.head.y;
-    for (int i = 0; i < pose.count; ++i) {
-        for (Vec v : {pose.parts[i].a, pose.parts[i].b}) {
-            pose.min_x = std::min(pose.min_x, v.x);
-            pose.max_x = std::max(pose.max_x, v.x);
-            pose.min_y = std::min(pose.min_y, v.y);
-            pose.max_y = std::max(pose.max_y, v.y);
-        }
-    }
-    const double margin = 0.12;
-    pose.min_x -= margin;
-    pose.max_x += margin;
-    pose.min_y -= margin;
-    pose.max_y += margin;
+    SetBounds(&pose);
     return pose;
 }
 
@@ -133,13 +144,15 @@ Colour Mix(Colour a, Colour b, double t) {
 // The head's colour at p: skin with hair on top, darker eyes and mouth.
 Colour HeadColour(const Pose& pose, Vec p) {
     const double r = pose.head_r;
-    const Colour c = Mix(kSkin, kHair, Smooth(0.25, 0.45, (p.y - pose.head.y) / r));
+    const Colour c = Mix(kSkin, kHair, Smooth(0.25, 0.45, (p.y - pose.head.y) / r + pose.back_hair));
     double face = 1.0;
     for (int side = -1; side <= 1; side += 2) {
-        const double eye = Ellipse(p, pose.head + Vec{0.36 * side * r, 0.12 * r}, 0.17 * r, 0.11 * r);
+        const double ex = (0.36 * side * pose.eye_spread + pose.face_shift) * r;
+        const double eye = Ellipse(p, pose.head + Vec{ex, 0.12 * r}, 0.17 * r, 0.11 * r) + pose.eye_hide[(side + 1) / 2];
         face = std::min(face, 0.35 + 0.65 * Smooth(-0.3, 0.3, eye));
     }
-    const double mouth = Ellipse(p, pose.head + Vec{0, -0.45 * r}, 0.3 * r, 0.09 * r);
+    const double mouth =
+        Ellipse(p, pose.head + Vec{pose.face_shift * r, -0.45 * r}, 0.3 * r, 0.09 * r) + pose.mouth_hide;
     face = std::min(face, 0.5 + 0.5 * Smooth(-0.3, 0.3, mouth));
     return {c.r * face, c.g * face, c.b * face};
 }
@@ -209,14 +222,13 @@ Colour Backdrop(double u, double v) {
 
 uint8_t Byte(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
 
-}  // namespace
-
-std::vector<uint8_t> SyntheticFigure(int w, int h, double t, FigureBackground background) {
+std::vector<uint8_t> Draw(int w, int h, Pose (*make_pose)(double aspect, double t), double t,
+                          FigureBackground background) {
     std::vector<uint8_t> out(size_t(std::max(w, 0)) * size_t(std::max(h, 0)) * 4, 0);
     if (w <= 0 || h <= 0) return out;
     const double aspect = double(w) / double(h);
     const double pixel = 1.0 / h;
-    const Pose pose = MakePose(aspect, t);
+    const Pose pose = make_pose(aspect, t);
     const bool opaque = background == FigureBackground::kOpaque;
 
     for (int j = 0; j < h; ++j) {
@@ -246,6 +258,139 @@ std::vector<uint8_t> SyntheticFigure(int w, int h, double t, FigureBackground ba
         }
     }
     return out;
+}
+
+// ------------------------------------------------------------ the performer
+// A routine that gives the analysis fields something real to follow: the
+// figure turns, walks across the stage and back, stops, raises both arms and
+// waves, and shows its back once, then starts over.
+
+// One moment of the routine. Between two keys every value eases with a
+// smoothstep, so movements start and stop softly, as a person's do.
+struct Key {
+    double t;                 // seconds into the routine
+    double x;                 // stage position, -1 (left) .. 1 (right)
+    double yaw;               // facing: 0 the viewer, +pi/2 looking right (+x), pi the back
+    double walk;              // 0 standing .. 1 striding
+    double raise_l, raise_r;  // arm on the -x / +x side: 0 hanging .. 1 overhead
+    double wave;              // forearms waving on raised arms, 0 .. 1
+};
+
+constexpr double kProfile = 1.2;  // between three-quarter and profile: how it looks while walking
+constexpr Key kRoutine[] = {
+    {0.0, 0.0, 0.0, 0, 0, 0, 0},
+    {0.5, 0.0, kProfile, 0, 0, 0, 0},  // turns to the right
+    {0.9, 0.05, kProfile, 1, 0, 0, 0},  // sets off
+    {3.0, 0.9, kProfile, 1, 0, 0, 0},
+    {3.4, 0.95, 0.0, 0, 0, 0, 0},  // stops and faces the viewer
+    {4.2, 0.95, 0.0, 0, 1, 1, 0},  // raises both arms
+    {5.4, 0.95, 0.0, 0, 1, 1, 1},  // waves them overhead
+    {6.0, 0.95, 0.0, 0, 0, 1, 1},  // lowers one, keeps waving the other
+    {6.6, 0.95, 0.0, 0, 0, 0, 0},
+    {7.0, 0.95, -kProfile, 0, 0, 0, 0},  // turns to the left
+    {7.4, 0.85, -kProfile, 1, 0, 0, 0},
+    {10.2, -0.9, -kProfile, 1, 0, 0, 0},
+    {10.6, -0.95, -kProfile, 0, 0, 0, 0},
+    {11.4, -0.95, -kPi, 0, 0, 0, 0},                   // shows its back
+    {12.2, -0.95, -2 * kPi + kProfile, 0, 0, 0, 0},  // and turns on round to the right
+    {12.6, -0.9, -2 * kPi + kProfile, 1, 0, 0, 0},
+    {13.6, -0.05, -2 * kPi + kProfile, 1, 0, 0, 0},
+    {14.0, 0.0, -2 * kPi, 0, 0, 0, 0},  // back where it started (a full turn is the front view)
+};
+
+Key Routine(double t) {
+    constexpr size_t n = sizeof(kRoutine) / sizeof(kRoutine[0]);
+    const double period = kRoutine[n - 1].t;
+    double u = std::fmod(t, period);
+    if (u < 0) u += period;
+    size_t i = 0;
+    while (i + 2 < n && kRoutine[i + 1].t <= u) ++i;
+    const Key& a = kRoutine[i];
+    const Key& b = kRoutine[i + 1];
+    const double s = Smooth(a.t, b.t, u);
+    auto mix = [s](double x, double y) { return x + (y - x) * s; };
+    return {u,
+            mix(a.x, b.x),
+            mix(a.yaw, b.yaw),
+            mix(a.walk, b.walk),
+            mix(a.raise_l, b.raise_l),
+            mix(a.raise_r, b.raise_r),
+            mix(a.wave, b.wave)};
+}
+
+Pose MakePerformerPose(double aspect, double t) {
+    Pose pose;
+    const Key k = Routine(t);
+    // Cadences run on the raw time, so steps and waves never jump at the
+    // routine's loop point.
+    const double step = 2 * kPi * 0.9 * t;
+    const double wave = 2 * kPi * 1.6 * t;
+    const double facing = std::sin(k.yaw);   // +1 looking towards +x
+    const double frontal = std::cos(k.yaw);  // +1 the viewer, -1 the back
+    const double width = 0.45 + 0.55 * std::fabs(frontal);  // shoulders and hips narrow in profile
+    const double stride = std::sin(step);
+    // The stage is as wide as the frame allows with the raised arms inside it.
+    const double travel = std::max(0.0, aspect * 0.5 - 0.42);
+    const Vec hip{aspect * 0.5 + k.x * travel, 0.45 + 0.010 * std::fabs(stride) * k.walk};
+
+    auto add = [&](Vec a, Vec b, double r, Colour c, double front = 0.0) {
+        pose.parts[pose.count++] = Part{a, b, r, c, front};
+    };
+
+    // Legs swing along the walking direction (seen from the front they only
+    // carry the weight); the knee of the leg coming forward bends back.
+    for (int side = -1; side <= 1; side += 2) {
+        const double thigh = 0.42 * stride * side * k.walk * facing;
+        const double lift = std::max(0.0, std::cos(step + (side > 0 ? 0.0 : kPi)));
+        const Vec joint = hip + Vec{0.045 * side * width, 0.0};
+        const Vec knee = Limb(joint, thigh, 0.19);
+        const Vec foot = Limb(knee, thigh - 0.6 * lift * k.walk * facing, 0.18);
+        const double near = 0.01 * side * facing;  // which leg is nearer the viewer in profile
+        add(joint, knee, 0.047, kTrousers, near);
+        add(knee, foot, 0.036, kTrousers, near);
+        add(foot, foot + Vec{0.035 * facing, -0.005}, 0.022, kTrousers, near);  // shoe points ahead
+    }
+    add(hip + Vec{0, 0.06}, hip + Vec{0, 0.21}, 0.085 * (0.75 + 0.25 * std::fabs(frontal)), kShirt);
+    add(hip + Vec{-0.035 * width, 0.02}, hip + Vec{0.035 * width, 0.02}, 0.06, kTrousers);
+    add(hip + Vec{0, 0.24}, hip + Vec{0, 0.30}, 0.026, kSkin);
+
+    // Arms hang and swing against the legs, or go up to wave overhead.
+    for (int side = -1; side <= 1; side += 2) {
+        const double raise = side < 0 ? k.raise_l : k.raise_r;
+        const double swing = -0.35 * stride * side * k.walk * facing * (1 - raise);
+        const double upper = side * (0.12 + (2.7 - 0.12) * raise) + swing;
+        const double waving = 0.55 * k.wave * std::sin(wave + (side > 0 ? 0.0 : 1.3));
+        const double forearm = upper + 0.6 * swing + raise * side * (0.25 + waving);
+        const Vec shoulder = hip + Vec{0.10 * side * width, 0.245};
+        const Vec elbow = Limb(shoulder, upper, 0.15);
+        const Vec wrist = Limb(elbow, forearm, 0.14);
+        const double front = 0.02 + 0.01 * side * facing;
+        add(shoulder, elbow, 0.032, kShirt, front);
+        add(elbow, wrist, 0.026, kSkin, front);
+    }
+
+    pose.head = hip + Vec{0.012 * facing + 0.004 * k.wave * std::sin(wave), 0.355};
+    pose.head_r = 0.062;
+    // The face as features on a turning sphere: eyes 0.64 rad either side of
+    // the facing direction, each hidden once it turns away from the viewer.
+    pose.face_shift = 0.48 * facing;
+    pose.eye_spread = frontal;
+    for (int side = -1; side <= 1; side += 2)
+        pose.eye_hide[(side + 1) / 2] = 3.0 * Smooth(0.15, -0.1, std::cos(k.yaw + side * 0.64));
+    pose.mouth_hide = 3.0 * Smooth(0.3, -0.1, frontal);
+    pose.back_hair = 1.2 * Smooth(0.2, -0.6, frontal);
+    SetBounds(&pose);
+    return pose;
+}
+
+}  // namespace
+
+std::vector<uint8_t> SyntheticFigure(int w, int h, double t, FigureBackground background) {
+    return Draw(w, h, MakePose, t, background);
+}
+
+std::vector<uint8_t> SyntheticPerformer(int w, int h, double t, FigureBackground background) {
+    return Draw(w, h, MakePerformerPose, t, background);
 }
 
 }  // namespace headless

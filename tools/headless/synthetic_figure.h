@@ -1,8 +1,8 @@
-// A deterministic stand-in for a keyed performer, so tests and the CLI have a
+// Deterministic stand-ins for a keyed performer, so tests and the tools have a
 // realistic input without video files: a human figure (head with darker eyes,
 // mouth and hair, torso, arms, legs) with rounded shading, a vertical gradient
-// and anti-aliased edges. With `t` in seconds it walks in place, sways, and
-// waves its right arm; the same (w, h, t) always gives the same bytes.
+// and anti-aliased edges. The same (w, h, t, background) always gives the same
+// bytes, at any size; positions are in units of the frame height.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,17 @@ enum class FigureBackground {
     kOpaque,       // the same performer in front of a studio backdrop, alpha 255
 };
 
-// Premultiplied RGBA8, w*h*4 bytes, bottom-up rows (ready for a GL upload).
+// Stays in the middle of the frame: with `t` in seconds it walks in place,
+// sways and waves its right arm. Premultiplied RGBA8, w*h*4 bytes, bottom-up
+// rows (ready for a GL upload).
 std::vector<uint8_t> SyntheticFigure(int w, int h, double t,
                                      FigureBackground background = FigureBackground::kTransparent);
+
+// Performs a 14-second routine that then repeats: turns and walks across the
+// stage (as far as the frame's width allows) and back, stops, raises both arms
+// and waves, turns its back once. Large, uneven movement for the mask, motion
+// and inertia fields to follow. Same format as SyntheticFigure.
+std::vector<uint8_t> SyntheticPerformer(int w, int h, double t,
+                                        FigureBackground background = FigureBackground::kTransparent);
 
 }  // namespace headless
