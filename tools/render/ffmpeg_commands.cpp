@@ -1,0 +1,179 @@
+#include "render/ffmpeg_commands.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <numeric>
+
+#include "render/subprocess.h"
+
+namespace render {
+namespace {
+
+bool ParseLong(const std::string& s, long* out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    *out = v;
+    return true;
+}
+
+// key=value lines, as ffprobe's "default" writer prints them.
+std::map<std::string, std::string> ParseKeyValues(const std::string& text) {
+    std::map<std::string, std::string> kv;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos) kv.emplace(line.substr(0, eq), line.substr(eq + 1));
+        start = end + 1;
+    }
+    return kv;
+}
+
+Status RunProbe(const std::vector<std::string>& args, const std::string& path, std::string* output) {
+    Subprocess probe;
+    std::string error;
+    if (!probe.Start(args, ChildPipe::kFromStdout, &error)) return Fail(kExitEnvironment, error);
+    *output = probe.ReadRest();
+    const int status = probe.Wait();
+    if (status != 0) {
+        const std::string why = probe.ErrorTail(1);
+        return Fail(kExitInput, "cannot read input '" + path + "': " + (why.empty() ? probe.Describe(status) : why));
+    }
+    return Status::Ok();
+}
+
+}  // namespace
+
+bool ParseRate(const std::string& text, Rate* out) {
+    const size_t slash = text.find('/');
+    Rate r;
+    if (slash != std::string::npos) {
+        if (!ParseLong(text.substr(0, slash), &r.num) || !ParseLong(text.substr(slash + 1), &r.den)) return false;
+    } else {
+        char* end = nullptr;
+        errno = 0;
+        const double v = std::strtod(text.c_str(), &end);
+        if (text.empty() || errno != 0 || *end != '\0' || !std::isfinite(v) || v <= 0 || v > 1000) return false;
+        r.den = 1000;
+        r.num = std::lround(v * 1000);
+    }
+    if (r.num <= 0 || r.den <= 0 || r.Value() > 1000) return false;
+    const long g = std::gcd(r.num, r.den);
+    r.num /= g;
+    r.den /= g;
+    *out = r;
+    return true;
+}
+
+std::string FileUrl(const std::string& path) { return "file:" + path; }
+
+// Options that go before the input's name.
+static void InputOptions(bool still, std::vector<std::string>* a) {
+    if (!still) return;
+    for (const char* x : {"-f", "image2", "-pattern_type", "none"}) a->push_back(x);
+}
+
+Status ProbeVideo(const std::string& path, bool still, VideoInfo* info) {
+    std::vector<std::string> base = {"ffprobe", "-v", "error", "-select_streams", "v:0"};
+    InputOptions(still, &base);
+    std::vector<std::string> args = base;
+    for (const char* a : {"-show_entries",
+                          "stream=codec_name,width,height,avg_frame_rate,r_frame_rate,nb_frames:stream_tags=alpha_mode",
+                          "-of", "default=noprint_wrappers=1"})
+        args.push_back(a);
+    args.push_back(FileUrl(path));
+    std::string out;
+    if (Status s = RunProbe(args, path, &out); !s.ok()) return s;
+    const auto kv = ParseKeyValues(out);
+    long w = 0, h = 0;
+    if (!kv.count("width") || !ParseLong(kv.at("width"), &w) || !ParseLong(kv.at("height"), &h) || w <= 0 || h <= 0)
+        return Fail(kExitInput, "cannot read input '" + path + "': no video stream in it");
+    if (w > 16384 || h > 16384)
+        return Fail(kExitInput, "input '" + path + "' is " + std::to_string(w) + "x" + std::to_string(h) + ", larger than 16384");
+    VideoInfo v;
+    v.still = still;
+    v.width = static_cast<int>(w);
+    v.height = static_cast<int>(h);
+    v.codec = kv.count("codec_name") ? kv.at("codec_name") : "";
+    // A still image or a stream without timing says 0/0: take 25 like ffmpeg.
+    if (!(kv.count("avg_frame_rate") && ParseRate(kv.at("avg_frame_rate"), &v.rate)) &&
+        !(kv.count("r_frame_rate") && ParseRate(kv.at("r_frame_rate"), &v.rate)))
+        v.rate = Rate{25, 1};
+    long frames = -1;
+    if (kv.count("nb_frames") && ParseLong(kv.at("nb_frames"), &frames) && frames > 0) v.frames = frames;
+    v.alpha_side_channel = (v.codec == "vp8" || v.codec == "vp9") && kv.count("TAG:alpha_mode") &&
+                           kv.at("TAG:alpha_mode") == "1";
+
+    if (v.frames < 0 && !still) {
+        // Matroska and WebM do not store a frame count: count the packets
+        // (no decoding, so this is quick).
+        args = base;
+        for (const char* a : {"-count_packets", "-show_entries", "stream=nb_read_packets", "-of",
+                              "default=noprint_wrappers=1"})
+            args.push_back(a);
+        args.push_back(FileUrl(path));
+        if (RunProbe(args, path, &out).ok()) {
+            const auto counted = ParseKeyValues(out);
+            if (counted.count("nb_read_packets") && ParseLong(counted.at("nb_read_packets"), &frames) && frames > 0)
+                v.frames = frames;
+        }
+    }
+    *info = v;
+    return Status::Ok();
+}
+
+std::vector<std::string> DecodeCommand(const std::string& path, const VideoInfo& info, const Rate* resample,
+                                       long max_frames) {
+    std::vector<std::string> a = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error"};
+    if (info.alpha_side_channel) {
+        a.push_back("-c:v");
+        a.push_back(info.codec == "vp8" ? "libvpx" : "libvpx-vp9");
+    }
+    InputOptions(info.still, &a);
+    a.push_back("-i");
+    a.push_back(FileUrl(path));
+    for (const char* x : {"-map", "0:v:0", "-an", "-sn", "-dn"}) a.push_back(x);
+    if (resample != nullptr) {
+        a.push_back("-vf");
+        a.push_back("fps=" + resample->Text());  // numbers only: never outside text in a filter graph
+    }
+    if (max_frames > 0) {
+        a.push_back("-frames:v");
+        a.push_back(std::to_string(max_frames));
+    }
+    // One output frame per decoded frame: no duplication to a constant rate.
+    for (const char* x : {"-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgba", "pipe:1"}) a.push_back(x);
+    return a;
+}
+
+std::vector<std::string> EncodeCommand(VideoFormat format, int width, int height, const Rate& rate,
+                                       const std::string& out_path) {
+    std::vector<std::string> a = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
+                                  "-f", "rawvideo", "-pix_fmt", "rgba",
+                                  "-video_size", std::to_string(width) + "x" + std::to_string(height),
+                                  "-framerate", rate.Text(), "-i", "pipe:0", "-an"};
+    const char* const* rest = nullptr;
+    static const char* const kMp4[] = {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p",
+                                       "-movflags", "+faststart", "-f", "mp4", nullptr};
+    static const char* const kMov[] = {"-c:v", "prores_ks", "-profile:v", "4444", "-pix_fmt", "yuva444p10le",
+                                       "-alpha_bits", "16", "-vendor", "apl0", "-f", "mov", nullptr};
+    static const char* const kWebm[] = {"-c:v", "libvpx-vp9", "-pix_fmt", "yuva420p", "-crf", "30", "-b:v", "0",
+                                        "-deadline", "good", "-cpu-used", "4", "-row-mt", "1", "-f", "webm", nullptr};
+    switch (format) {
+        case VideoFormat::kMp4H264: rest = kMp4; break;
+        case VideoFormat::kMovProRes4444: rest = kMov; break;
+        case VideoFormat::kWebmVp9Alpha: rest = kWebm; break;
+    }
+    for (; *rest != nullptr; ++rest) a.push_back(*rest);
+    a.push_back(FileUrl(out_path));
+    return a;
+}
+
+}  // namespace render

@@ -1,0 +1,69 @@
+// The ffmpeg and ffprobe command lines the render tool runs.
+//
+// Video goes through Debian's ffmpeg program rather than its libav*
+// libraries: raw RGBA frames over a pipe are all we need, the program's
+// command-line interface is stable across the versions a distribution ships
+// while the libraries' API is not, and a crashing codec takes down a child
+// process instead of the host with the plug-in's GL state in it.
+//
+// Every argument is built here from parsed numbers and fixed words; the only
+// outside text is a file name, always passed as "file:NAME" (see FileUrl).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "render/status.h"
+
+namespace render {
+
+// A frame rate as ffmpeg writes it: 30000/1001 stays exact.
+struct Rate {
+    long num = 30, den = 1;
+    double Value() const { return double(num) / double(den); }
+    std::string Text() const { return std::to_string(num) + "/" + std::to_string(den); }
+};
+// "25", "29.97" or "30000/1001"; positive and finite.
+bool ParseRate(const std::string& text, Rate* out);
+
+// ffmpeg reads a name with a known prefix ("http:", "pipe:", "concat:",
+// "subfile:") as a protocol and a leading "-" as an option; with the file
+// protocol spelled out, any name (spaces, quotes, `;`, colons) is only ever
+// a local file.
+std::string FileUrl(const std::string& path);
+
+struct VideoInfo {
+    int width = 0, height = 0;
+    Rate rate;
+    long frames = -1;  // -1: the container does not say
+    std::string codec;
+    // VP8/VP9 keep alpha in a side channel that only libvpx's own decoders
+    // read; ffmpeg's built-in ones drop it.
+    bool alpha_side_channel = false;
+    // Read as one still picture: ffmpeg's image reader would otherwise take a
+    // `%d` in the name as a numbered sequence and open other files.
+    bool still = false;
+};
+
+// Runs ffprobe on the first video stream. kExitInput with ffprobe's message
+// when the file cannot be read or has no video.
+Status ProbeVideo(const std::string& path, bool still, VideoInfo* info);
+
+// Decodes to raw RGBA frames (top row first) on stdout, at the file's size.
+// `resample` (may be null) converts to another frame rate by dropping or
+// repeating frames; max_frames > 0 stops early.
+std::vector<std::string> DecodeCommand(const std::string& path, const VideoInfo& info, const Rate* resample,
+                                       long max_frames);
+
+enum class VideoFormat {
+    kMp4H264,       // opaque, yuv420p: plays everywhere
+    kMovProRes4444, // straight alpha, 10-bit 4:4:4
+    kWebmVp9Alpha,  // straight alpha, yuva420p
+};
+// Encodes raw RGBA frames (top row first) read from stdin into `out_path`,
+// with the container named explicitly so the (temporary) file name's
+// extension does not matter.
+std::vector<std::string> EncodeCommand(VideoFormat format, int width, int height, const Rate& rate,
+                                       const std::string& out_path);
+
+}  // namespace render

@@ -1,0 +1,44 @@
+#include "render/sequence_pattern.h"
+
+namespace render {
+
+bool SequencePattern::Parse(const std::string& text, SequencePattern* out) {
+    SequencePattern p;
+    p.text_ = text;
+    bool found = false;
+    std::string* part = &p.prefix_;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            *part += text[i];
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == '%') {
+            *part += '%';
+            ++i;
+            continue;
+        }
+        if (found) return false;  // a second conversion
+        size_t j = i + 1;
+        if (j < text.size() && text[j] == '0') {
+            p.zero_pad_ = true;
+            ++j;
+        }
+        if (j < text.size() && text[j] >= '1' && text[j] <= '9') p.width_ = text[j++] - '0';
+        if (j >= text.size() || text[j] != 'd') return false;
+        found = true;
+        part = &p.suffix_;
+        i = j;
+    }
+    if (!found) return false;
+    *out = p;
+    return true;
+}
+
+std::string SequencePattern::Format(long number) const {
+    std::string digits = std::to_string(number);
+    const size_t width = static_cast<size_t>(width_);
+    if (digits.size() < width) digits.insert(0, width - digits.size(), zero_pad_ ? '0' : ' ');
+    return prefix_ + digits + suffix_;
+}
+
+}  // namespace render
