@@ -1,0 +1,62 @@
+// Where the input frames come from: the synthetic performer, a still image,
+// a numbered PNG sequence or a video file (through ffmpeg).
+//
+// Every source hands out premultiplied RGBA8 with bottom-up rows at its own
+// size, which is what FFGL expects in an input texture; files store straight
+// alpha, so they are premultiplied here, on the way in.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/ffmpeg_commands.h"
+#include "render/status.h"
+
+namespace render {
+
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Frames it holds; -1 when it never runs out (the performer, a still) or
+    // the file does not say.
+    virtual long Length() const = 0;
+    bool Endless() const { return endless_; }
+    // The frame rate of a video (false for everything else).
+    virtual bool NativeRate(Rate*) const { return false; }
+    // "the synthetic performer", "clip.webm (vp9 with alpha, 48 frames at 24/1)"
+    virtual std::string Describe() const = 0;
+
+    // The next frame, for host time `seconds` (only the performer uses it).
+    // False at the end of the input with *status ok, or on an error.
+    virtual bool Next(double seconds, std::vector<uint8_t>* rgba, Status* status) = 0;
+
+protected:
+    int width_ = 0, height_ = 0;
+    bool endless_ = false;
+};
+
+std::unique_ptr<FrameSource> MakeSyntheticSource(int width, int height, bool opaque_backdrop);
+// PNG through libpng; other still formats (JPEG, BMP, TIFF, ...) through ffmpeg.
+Status OpenStillSource(const std::string& path, std::unique_ptr<FrameSource>* out);
+// `pattern` holds one %d; numbering starts at the first of 0..4 that exists
+// (as with ffmpeg) and runs until a number is missing.
+Status OpenSequenceSource(const std::string& pattern, std::unique_ptr<FrameSource>* out);
+// Any video ffmpeg reads. `resample` (may be null) changes the frame rate;
+// max_frames > 0 decodes no more than that. `still` reads the file as one
+// picture (see VideoInfo::still).
+Status OpenVideoSource(const std::string& path, const Rate* resample, long max_frames,
+                       std::unique_ptr<FrameSource>* out, bool still = false);
+
+// What `--input TEXT` names, decided without opening anything: "synthetic"
+// and "synthetic-opaque" are the performer (keyed, or on a studio backdrop),
+// a name with a %d that is not itself an existing file is a sequence, an
+// image extension a still, anything else a video.
+enum class InputKind { kSynthetic, kSyntheticOpaque, kSequence, kStill, kVideo };
+InputKind ClassifyInput(const std::string& text);
+
+}  // namespace render

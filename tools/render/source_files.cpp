@@ -1,0 +1,141 @@
+// Still images and PNG sequences.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "headless/image_ops.h"
+#include "headless/png_io.h"
+#include "render/frame_source.h"
+#include "render/sequence_pattern.h"
+
+namespace render {
+namespace {
+
+bool IsFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string Extension(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+Status ReadPngFrame(const std::string& path, int* w, int* h, std::vector<uint8_t>* rgba) {
+    std::string error;
+    if (!headless::ReadPng(path, w, h, rgba, headless::RowOrder::kBottomUp, &error))
+        return Fail(kExitInput, "cannot read input '" + path + "': " + error);
+    if (*w > 16384 || *h > 16384) return Fail(kExitInput, "input '" + path + "' is larger than 16384 pixels");
+    headless::Premultiply(*rgba);
+    return Status::Ok();
+}
+
+class StillSource : public FrameSource {
+public:
+    StillSource(std::string path, int w, int h, std::vector<uint8_t> rgba)
+        : path_(std::move(path)), rgba_(std::move(rgba)) {
+        width_ = w;
+        height_ = h;
+        endless_ = true;
+    }
+    long Length() const override { return -1; }
+    std::string Describe() const override { return path_ + " (still image)"; }
+    bool Next(double, std::vector<uint8_t>* rgba, Status*) override {
+        *rgba = rgba_;
+        return true;
+    }
+
+private:
+    std::string path_;
+    std::vector<uint8_t> rgba_;
+};
+
+class SequenceSource : public FrameSource {
+public:
+    SequenceSource(SequencePattern pattern, long first, long count, int w, int h)
+        : pattern_(std::move(pattern)), first_(first), count_(count) {
+        width_ = w;
+        height_ = h;
+    }
+    long Length() const override { return count_; }
+    std::string Describe() const override {
+        return pattern_.Text() + " (" + std::to_string(count_) + " PNG files from " + pattern_.Format(first_) + ")";
+    }
+    bool Next(double, std::vector<uint8_t>* rgba, Status* status) override {
+        if (next_ >= count_) return false;
+        const std::string path = pattern_.Format(first_ + next_++);
+        int w = 0, h = 0;
+        *status = ReadPngFrame(path, &w, &h, rgba);
+        if (!status->ok()) return false;
+        if (w != width_ || h != height_) {
+            *status = Fail(kExitInput, "input '" + path + "' is " + std::to_string(w) + "x" + std::to_string(h) +
+                                           ", the sequence started at " + std::to_string(width_) + "x" +
+                                           std::to_string(height_));
+            return false;
+        }
+        return true;
+    }
+
+private:
+    SequencePattern pattern_;
+    long first_, count_, next_ = 0;
+};
+
+}  // namespace
+
+InputKind ClassifyInput(const std::string& text) {
+    if (text.empty() || text == "synthetic") return InputKind::kSynthetic;
+    if (text == "synthetic-opaque") return InputKind::kSyntheticOpaque;
+    SequencePattern pattern;
+    if (!IsFile(text) && SequencePattern::Parse(text, &pattern)) return InputKind::kSequence;
+    static const char* const kStill[] = {"png", "jpg", "jpeg", "bmp", "tif", "tiff", "tga", "ppm", "pgm", "webp", "exr"};
+    const std::string ext = Extension(text);
+    for (const char* e : kStill)
+        if (ext == e) return InputKind::kStill;
+    return InputKind::kVideo;
+}
+
+Status OpenStillSource(const std::string& path, std::unique_ptr<FrameSource>* out) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    if (Extension(path) == "png") {
+        if (Status s = ReadPngFrame(path, &w, &h, &rgba); !s.ok()) return s;
+    } else {
+        // Other formats: the first frame that ffmpeg decodes from the file.
+        std::unique_ptr<FrameSource> video;
+        if (Status s = OpenVideoSource(path, nullptr, 1, &video, /*still=*/true); !s.ok()) return s;
+        Status status;
+        if (!video->Next(0, &rgba, &status))
+            return status.ok() ? Fail(kExitInput, "cannot read input '" + path + "': no picture in it") : status;
+        w = video->Width();
+        h = video->Height();
+    }
+    *out = std::make_unique<StillSource>(path, w, h, std::move(rgba));
+    return Status::Ok();
+}
+
+Status OpenSequenceSource(const std::string& text, std::unique_ptr<FrameSource>* out) {
+    SequencePattern pattern;
+    if (!SequencePattern::Parse(text, &pattern))
+        return Fail(kExitUsage, "'" + text + "' is not a numbered file pattern such as frames/%04d.png");
+    long first = -1;
+    for (long n = 0; n <= 4 && first < 0; ++n)
+        if (IsFile(pattern.Format(n))) first = n;
+    if (first < 0)
+        return Fail(kExitInput, "cannot read input '" + text + "': no " + pattern.Format(0) + " to " +
+                                    pattern.Format(4) + " to start the sequence");
+    long count = 0;
+    while (IsFile(pattern.Format(first + count))) ++count;
+    int w = 0, h = 0;
+    std::vector<uint8_t> probe;
+    if (Status s = ReadPngFrame(pattern.Format(first), &w, &h, &probe); !s.ok()) return s;
+    *out = std::make_unique<SequenceSource>(pattern, first, count, w, h);
+    return Status::Ok();
+}
+
+}  // namespace render

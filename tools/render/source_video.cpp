@@ -1,0 +1,89 @@
+// Video files, decoded by an ffmpeg child process into raw RGBA on a pipe.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "headless/image_ops.h"
+#include "render/frame_source.h"
+#include "render/subprocess.h"
+
+namespace render {
+namespace {
+
+class VideoSource : public FrameSource {
+public:
+    VideoSource(std::string path, VideoInfo info, long length) : path_(std::move(path)), info_(info), length_(length) {
+        width_ = info.width;
+        height_ = info.height;
+    }
+    Status Start(const Rate* resample, long max_frames) {
+        std::string error;
+        if (!decoder_.Start(DecodeCommand(path_, info_, resample, max_frames), ChildPipe::kFromStdout, &error))
+            return Fail(kExitEnvironment, error);
+        return Status::Ok();
+    }
+    long Length() const override { return length_; }
+    bool NativeRate(Rate* rate) const override {
+        *rate = info_.rate;
+        return true;
+    }
+    std::string Describe() const override {
+        std::string s = path_ + " (" + info_.codec + (info_.alpha_side_channel ? " with alpha" : "");
+        if (length_ > 0) s += ", " + std::to_string(length_) + " frames";
+        return s + " at " + info_.rate.Text() + " fps)";
+    }
+    bool Next(double, std::vector<uint8_t>* rgba, Status* status) override {
+        if (done_) return false;
+        const size_t size = size_t(width_) * size_t(height_) * 4;
+        rgba->resize(size);
+        const size_t got = decoder_.Read(rgba->data(), size);
+        if (got == size) {
+            headless::FlipRows(*rgba, width_, height_);  // ffmpeg sends the top row first
+            headless::Premultiply(*rgba);
+            return true;
+        }
+        done_ = true;
+        const int exit_code = decoder_.Wait();
+        if (exit_code != 0)
+            *status = Fail(kExitInput, "decoding '" + path_ + "' failed: " + decoder_.Describe(exit_code));
+        else if (got != 0)
+            *status = Fail(kExitInput, "decoding '" + path_ + "' failed: the last frame was cut short");
+        return false;
+    }
+
+private:
+    std::string path_;
+    VideoInfo info_;
+    long length_;
+    Subprocess decoder_;  // killed by its destructor if we stop early
+    bool done_ = false;
+};
+
+}  // namespace
+
+Status OpenVideoSource(const std::string& path, const Rate* resample, long max_frames,
+                       std::unique_ptr<FrameSource>* out, bool still) {
+    // Said here rather than by ffprobe, whose wording for a missing file
+    // names the file: URL we hand it.
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return Fail(kExitInput, "cannot read input '" + path + "': " + std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return Fail(kExitInput, "cannot read input '" + path + "': it is a folder");
+    if (access(path.c_str(), R_OK) != 0)
+        return Fail(kExitInput, "cannot read input '" + path + "': " + std::strerror(errno));
+
+    VideoInfo info;
+    if (Status s = ProbeVideo(path, still, &info); !s.ok()) return s;
+    long length = info.frames;
+    if (resample != nullptr && length > 0)
+        length = std::lround(double(length) * resample->Value() / info.rate.Value());
+    if (max_frames > 0 && (length < 0 || length > max_frames)) length = max_frames;
+    auto source = std::make_unique<VideoSource>(path, info, length);
+    if (Status s = source->Start(resample, max_frames); !s.ok()) return s;
+    *out = std::move(source);
+    return Status::Ok();
+}
+
+}  // namespace render
