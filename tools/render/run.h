@@ -1,0 +1,50 @@
+// The three things nacrel-render does, each from parsed options to a Status:
+// list the parameters, render a clip (or picture), render a contact sheet.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/frame_source.h"
+#include "render/host_session.h"
+#include "render/options.h"
+#include "render/progress.h"
+#include "render/status.h"
+
+namespace render {
+
+struct RunContext {
+    Options options;
+    std::string pluginPath;
+    Progress::Style progress = Progress::Style::kSilent;
+    std::function<void(const std::string&)> note;  // informational, silenced by --quiet
+    std::function<void(const std::string&)> warn;  // always shown
+};
+
+Status ListParams(const RunContext& run);
+Status RenderClip(const RunContext& run);
+Status RenderSheet(const RunContext& run);
+
+// ------------------------------------------------------------ shared steps
+
+// The input, the output size, frame rate and frame count, from the options.
+struct InputPlan {
+    std::unique_ptr<FrameSource> source;
+    int width = 0, height = 0;  // output (or tile) size
+    Rate rate;
+    long frames = -1;  // -1: until the input ends
+};
+// `picture`: one picture is wanted (a .png or a sheet), so an endless or long
+// input defaults to a few frames rather than seconds of them;
+// `default_size`: the output size for the performer when --size is absent.
+Status PlanInput(const Options& options, bool picture, int default_width, int default_height, InputPlan* plan);
+
+// Resolves every --set against the plug-in's parameters (usage errors list
+// the valid names or items) without sending anything.
+Status ResolveSettings(const std::vector<ParamInfo>& params, const std::vector<std::string>& sets,
+                       std::vector<ParamSetting>* out);
+Status ApplySettings(HostSession& session, const std::vector<ParamSetting>& settings);
+
+}  // namespace render

@@ -1,0 +1,71 @@
+#include <cmath>
+
+#include "render/run.h"
+
+namespace render {
+
+Status PlanInput(const Options& o, bool picture, int default_width, int default_height, InputPlan* plan) {
+    constexpr long kPictureFrames = 10;  // enough for the effect's temporal fields to settle
+    constexpr double kClipSeconds = 3;
+
+    const InputKind kind = ClassifyInput(o.input);
+    const Rate* resample = o.rateGiven ? &o.rate : nullptr;
+    long wanted = o.frames;
+    if (wanted == 0 && o.duration > 0 && o.rateGiven) wanted = std::max(1L, std::lround(o.duration * o.rate.Value()));
+
+    Status s;
+    switch (kind) {
+        case InputKind::kSynthetic:
+        case InputKind::kSyntheticOpaque:
+            plan->source = MakeSyntheticSource(o.width ? o.width : default_width, o.height ? o.height : default_height,
+                                               kind == InputKind::kSyntheticOpaque);
+            break;
+        case InputKind::kStill: s = OpenStillSource(o.input, &plan->source); break;
+        case InputKind::kSequence: s = OpenSequenceSource(o.input, &plan->source); break;
+        case InputKind::kVideo:
+            s = OpenVideoSource(o.input, resample, picture && wanted == 0 ? kPictureFrames : wanted, &plan->source);
+            break;
+    }
+    if (!s.ok()) return s;
+    FrameSource& src = *plan->source;
+
+    const bool synthetic = kind == InputKind::kSynthetic || kind == InputKind::kSyntheticOpaque;
+    plan->width = o.width ? o.width : synthetic ? default_width : src.Width();
+    plan->height = o.height ? o.height : synthetic ? default_height : src.Height();
+
+    Rate native;
+    plan->rate = o.rateGiven ? o.rate : src.NativeRate(&native) ? native : Rate{30, 1};
+
+    long frames = o.frames;
+    if (frames == 0 && o.duration > 0) frames = std::max(1L, std::lround(o.duration * plan->rate.Value()));
+    if (frames == 0) {
+        if (src.Length() > 0)
+            frames = picture ? std::min(src.Length(), kPictureFrames) : src.Length();
+        else if (src.Endless() || picture)
+            frames = picture ? kPictureFrames : std::lround(kClipSeconds * plan->rate.Value());
+        else
+            frames = -1;
+    }
+    plan->frames = frames;
+    return Status::Ok();
+}
+
+Status ResolveSettings(const std::vector<ParamInfo>& params, const std::vector<std::string>& sets,
+                       std::vector<ParamSetting>* out) {
+    out->clear();
+    for (const std::string& text : sets) {
+        ParamSetting setting;
+        std::string error;
+        if (!ResolveSetting(params, text, &setting, &error)) return Fail(kExitUsage, error);
+        out->push_back(setting);
+    }
+    return Status::Ok();
+}
+
+Status ApplySettings(HostSession& session, const std::vector<ParamSetting>& settings) {
+    for (const ParamSetting& s : settings)
+        if (Status st = session.Set(s); !st.ok()) return st;
+    return Status::Ok();
+}
+
+}  // namespace render
