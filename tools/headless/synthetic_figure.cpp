@@ -330,8 +330,9 @@ Pose MakePerformerPose(double aspect, double t) {
     const double width = 0.45 + 0.55 * std::fabs(frontal);  // shoulders and hips narrow in profile
     const double stride = std::sin(step);
     // The stage is as wide as the frame allows with the raised arms inside it.
-    const double travel = std::max(0.0, aspect * 0.5 - 0.42);
-    const Vec hip{aspect * 0.5 + k.x * travel, 0.45 + 0.010 * std::fabs(stride) * k.walk};
+    const double travel = std::max(0.0, aspect * 0.5 - 0.47);
+    // A little lower than SyntheticFigure, so raised hands stay in the frame.
+    const Vec hip{aspect * 0.5 + k.x * travel, 0.42 + 0.010 * std::fabs(stride) * k.walk};
 
     auto add = [&](Vec a, Vec b, double r, Colour c, double front = 0.0) {
         pose.parts[pose.count++] = Part{a, b, r, c, front};
@@ -358,7 +359,7 @@ Pose MakePerformerPose(double aspect, double t) {
     for (int side = -1; side <= 1; side += 2) {
         const double raise = side < 0 ? k.raise_l : k.raise_r;
         const double swing = -0.35 * stride * side * k.walk * facing * (1 - raise);
-        const double upper = side * (0.12 + (2.7 - 0.12) * raise) + swing;
+        const double upper = side * (0.12 + (2.55 - 0.12) * raise) + swing;
         const double waving = 0.55 * k.wave * std::sin(wave + (side > 0 ? 0.0 : 1.3));
         const double forearm = upper + 0.6 * swing + raise * side * (0.25 + waving);
         const Vec shoulder = hip + Vec{0.10 * side * width, 0.245};
