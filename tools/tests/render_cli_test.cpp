@@ -1,0 +1,238 @@
+// nacrel-render end to end with the real plug-in: inputs through Nacrel to
+// every output format, read back with ffprobe/ffmpeg/libpng; the contact
+// sheet; the errors a user can make; file names a shell would trip over.
+// Sizes are tiny: the look costs about 0.3 s a frame on llvmpipe.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "headless/png_io.h"
+#include "render/contact_sheet.h"
+#include "render_tool_run.h"
+
+namespace {
+
+using render_test::Media;
+using render_test::ProbeMedia;
+using render_test::ToolRun;
+using render_test::RunTool;
+using render_test::Scratch;
+
+std::string Show(const ToolRun& run) { return "exit " + std::to_string(run.exitCode) + "\nstderr:\n" + run.err; }
+
+TEST(RenderCli, ListParamsShowsEveryParameterWithKindRangeAndItems) {
+    const ToolRun run = RunTool({"--list-params"});  // the plug-in found next to the build folder
+    ASSERT_EQ(run.exitCode, 0) << Show(run);
+    for (const char* want : {"Orvo Nacrel", "Preset", "option", "2 \"Mercury\"", "\"Black Nacrel\"", "Bands",
+                             "range", "1 to 30", "default 2.5", "Rim_3D", "\"Rim 3D\"", "Render_Scale"})
+        EXPECT_NE(run.out.find(want), std::string::npos) << "missing " << want << " in:\n" << run.out;
+}
+
+TEST(RenderCli, InputsReachEveryOutputFormatWithFramesSizeAndAlpha) {
+    Scratch dir("formats");
+    const std::string clip = dir / "clip with alpha.webm";
+    ASSERT_TRUE(render_test::MakeAlphaClip(clip, 3));
+    const struct {
+        const char* input;  // "" for the performer
+        const char* output;
+        bool alpha;
+    } cases[] = {
+        {"", "performer.mp4", false},
+        {"", "performer-%04d.png", true},
+        {"", "performer.webm", true},
+        {"clip", "clip.mp4", false},
+        {"clip", "clip-%04d.png", true},
+        {"clip", "clip.mov", true},
+        {"clip", "clip.webm", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.input) + " -> " + c.output);
+        const bool performer = std::string(c.input).empty();
+        std::vector<std::string> args = {"-q", "-o", dir / c.output, "--frames", "3"};
+        if (performer)
+            args.insert(args.end(), {"--size", "64x36"});
+        else
+            args.insert(args.end(), {"-i", clip});
+        const ToolRun run = RunTool(args);
+        ASSERT_EQ(run.exitCode, 0) << Show(run);
+        const int w = performer ? 64 : 96, h = performer ? 36 : 64;
+
+        if (std::string(c.output).find('%') != std::string::npos) {
+            const std::string stem = std::string(c.output).substr(0, std::string(c.output).find('%'));
+            int min_alpha = 255, frames = 0;
+            for (int n = 1; n <= 4; ++n) {
+                char name[64];
+                std::snprintf(name, sizeof name, "%s%04d.png", stem.c_str(), n);
+                int pw = 0, ph = 0;
+                std::vector<uint8_t> rgba;
+                if (!headless::ReadPng(dir / name, &pw, &ph, &rgba, headless::RowOrder::kTopDown)) continue;
+                ++frames;
+                EXPECT_EQ(pw, w);
+                EXPECT_EQ(ph, h);
+                for (size_t i = 3; i < rgba.size(); i += 4) min_alpha = std::min<int>(min_alpha, rgba[i]);
+            }
+            EXPECT_EQ(frames, 3);
+            EXPECT_LT(min_alpha, 255) << "alpha all opaque";
+        } else {
+            const Media m = ProbeMedia(dir / c.output);
+            EXPECT_EQ(m.frames, 3);
+            EXPECT_EQ(m.width, w);
+            EXPECT_EQ(m.height, h);
+            EXPECT_GT(m.maxAlpha, 0) << "nothing decoded";
+            if (c.alpha)
+                EXPECT_LT(m.minAlpha, 128) << "alpha lost";
+            else
+                EXPECT_EQ(m.minAlpha, 255);
+        }
+    }
+    // Nothing half-written stays behind.
+    for (const std::string& f : dir.Files()) EXPECT_EQ(f.find(".partial"), std::string::npos) << f;
+}
+
+TEST(RenderCli, ContactSheetHasFiveByFiveLabelledTilesOfEachPresetAndPalette) {
+    Scratch dir("sheet");
+    const ToolRun run = RunTool({"-q", "--sheet", "-o", dir / "sheet.png", "--size", "64x36", "--frames", "1"});
+    ASSERT_EQ(run.exitCode, 0) << Show(run);
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    std::string error;
+    ASSERT_TRUE(headless::ReadPng(dir / "sheet.png", &w, &h, &rgba, headless::RowOrder::kTopDown, &error)) << error;
+    const render::SheetLayout layout = render::LayoutSheet(64, 36, /*cols=*/6, /*rows=*/5);
+    ASSERT_EQ(w, layout.Width());
+    ASSERT_EQ(h, layout.Height());
+
+    // Per tile: the picture's mean colour and the two caption lines' ink.
+    auto mean = [&](int x0, int y0) {
+        double sum[3] = {0, 0, 0};
+        for (int y = y0; y < y0 + layout.tileHeight; ++y)
+            for (int x = x0; x < x0 + layout.tileWidth; ++x)
+                for (int c = 0; c < 3; ++c) sum[c] += rgba[(size_t(y) * w + x) * 4 + c];
+        return std::vector<double>{sum[0], sum[1], sum[2]};
+    };
+    auto ink = [&](int x0, int y0, int line) {
+        std::vector<uint8_t> mask;
+        const int top = y0 + layout.tileHeight + line * 8 * layout.textScale;
+        for (int y = top; y < top + 8 * layout.textScale; ++y)
+            for (int x = x0; x < x0 + layout.tileWidth; ++x) mask.push_back(rgba[(size_t(y) * w + x) * 4] > 200);
+        return mask;
+    };
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 6; ++c) {
+            SCOPED_TRACE("tile row " + std::to_string(r) + " col " + std::to_string(c));
+            const int x = layout.TileX(c), y = layout.TileY(r);
+            const auto colour = mean(x, y);
+            EXPECT_GT(colour[0] + colour[1] + colour[2], 0) << "empty tile";
+            const auto preset = ink(x, y, 0), palette = ink(x, y, 1);
+            EXPECT_GT(std::count(preset.begin(), preset.end(), 1), 20) << "no first caption line";
+            EXPECT_GT(std::count(palette.begin(), palette.end(), 1), 20) << "no second caption line";
+            // Rows name presets, columns palettes: each caption line changes
+            // along its own axis only, and palettes change the colour.
+            if (c > 0) {
+                EXPECT_EQ(preset, ink(layout.TileX(c - 1), y, 0));
+                EXPECT_NE(palette, ink(layout.TileX(c - 1), y, 1));
+                EXPECT_NE(colour, mean(layout.TileX(c - 1), y));
+            }
+            if (r > 0) {
+                EXPECT_NE(preset, ink(x, layout.TileY(r - 1), 0));
+                EXPECT_EQ(palette, ink(x, layout.TileY(r - 1), 1));
+            }
+        }
+}
+
+TEST(RenderCli, MistakesExitNonZeroWithOneLineAndLeaveNoFile) {
+    Scratch dir("errors");
+    const std::string not_a_video = dir / "notes.mov";
+    {
+        FILE* f = std::fopen(not_a_video.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("not a video\n", f);
+        std::fclose(f);
+    }
+    const std::string out = dir / "out.mp4";
+    const std::string fake = HEADLESS_FAKE_PLUGIN;
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* message;
+    } cases[] = {
+        {{"-o", out, "--set", "Speed=2"}, 2, "no parameter named 'Speed' (parameters: Preset, Palette"},
+        {{"-o", out, "--set", "Palette=Purple"}, 2, "Palette has no item 'Purple' (items: 0 \"Silver\""},
+        {{"-o", out, "--set", "Palette=6"}, 2, "has no item '6'"},
+        {{"-o", out, "--set", "Bands=99"}, 2, "Bands=99 is outside its range 1 to 30"},
+        {{"-o", out, "--size", "64x"}, 2, "--size takes WxH"},
+        {{"-o", out, "--size", "4x4"}, 2, "--size takes WxH"},
+        {{"-o", out, "--size", "65x36"}, 2, "even width and height"},
+        {{"-o", dir / "out.avi"}, 2, "cannot tell the output format"},
+        {{"-o", out, "--frames", "0"}, 2, "--frames"},
+        {{"-o", out, "--bogus"}, 2, "unknown option '--bogus'"},
+        {{"-o", out, "-i", dir / "missing.mov"}, 3, "cannot read input"},
+        {{"-o", out, "-i", not_a_video}, 3, "cannot read input"},
+        {{"-o", out, "-i", dir / "frames/%04d.png"}, 3, "cannot read input"},
+        {{"-o", dir / "no such folder/out.mp4", "--size", "64x36"}, 4, "does not exist"},
+        {{"-o", out, "--plugin", dir / "missing.so"}, 1, "no plug-in at"},
+        {{"-o", out, "--plugin", not_a_video}, 1, "cannot load plug-in"},
+        // A plug-in that leaves a texture bound after its first frame.
+        {{"-o", out, "--plugin", fake, "--size", "64x36", "--set", "Fault_Mode=Leave_Texture"},
+         1,
+         "broke the GL context-state contract in process (code 17) at frame 0: texture"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        std::vector<std::string> args = c.args;
+        args.push_back("-q");  // the notes on what is being rendered go; the error stays
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(run.exitCode, c.code) << Show(run);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << Show(run);
+        EXPECT_EQ(run.err.rfind("nacrel-render: ", 0), 0u) << Show(run);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << Show(run);
+        auto files = dir.Files();
+        EXPECT_EQ(files, std::vector<std::string>{"notes.mov"}) << "left behind: " << files.back();
+    }
+}
+
+TEST(RenderCli, FileNamesWithShellCharactersAreOnlyFileNames) {
+    Scratch dir("names");
+    const std::string folder = dir / "it's a \"folder\"; touch PWNED";
+    std::filesystem::create_directories(folder);
+    // Relative names, run from inside the folder, so that nothing stands in
+    // front of them: quotes, `;`, `&`, `$(...)`, backticks, a `%d`, a
+    // leading `-`, and a "concat:" that ffmpeg reads as a protocol unless it
+    // is told the name is a plain file.
+    struct Cwd {
+        std::filesystem::path saved = std::filesystem::current_path();
+        ~Cwd() { std::filesystem::current_path(saved); }
+    } cwd;
+    std::filesystem::current_path(folder);
+    const std::string input = "concat:-i clip $(touch PWNED) `touch PWNED` %d.webm";
+    const std::string output = "-out; touch PWNED & %d.mp4";
+    ASSERT_TRUE(render_test::MakeAlphaClip(input, 2));
+    const ToolRun run = RunTool({"-q", "-i", input, "-o", output});
+    ASSERT_EQ(run.exitCode, 0) << Show(run);
+    const Media m = ProbeMedia(output);
+    EXPECT_EQ(m.frames, 2);
+    EXPECT_EQ(m.width, 96);
+    // Had any part of a name reached a shell, `touch PWNED` would have run.
+    for (const std::string& f : dir.Files()) EXPECT_NE(std::filesystem::path(f).filename(), "PWNED") << f;
+}
+
+TEST(RenderCli, ProgressIsPlainLinesOffATerminalAndNothingWhenQuiet) {
+    Scratch dir("progress");
+    const ToolRun loud = RunTool({"-o", dir / "a.png", "--size", "64x36", "--frames", "2"});
+    ASSERT_EQ(loud.exitCode, 0) << Show(loud);
+    EXPECT_NE(loud.err.find("frame 2/2"), std::string::npos) << loud.err;
+    EXPECT_EQ(loud.err.find('\r'), std::string::npos) << "a redrawn bar in a log";
+    EXPECT_NE(loud.err.find("wrote " + dir / "a.png"), std::string::npos) << loud.err;
+
+    const ToolRun quiet = RunTool({"-q", "-o", dir / "b.png", "--size", "64x36", "--frames", "2"});
+    ASSERT_EQ(quiet.exitCode, 0) << Show(quiet);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_TRUE(std::filesystem::exists(dir / "b.png"));
+}
+
+}  // namespace
