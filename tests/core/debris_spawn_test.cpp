@@ -2,6 +2,7 @@
 // and the body velocity under it.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "debris_fixture.h"
 
@@ -38,17 +39,21 @@ struct Fields {
 
 class DebrisSpawnTest : public DebrisLayerTest {
 protected:
+    fx::DebrisFrame With(int material, const Fields& fields, bool useMotion, float inertia = 1.0f,
+                         float amount = 1.0f) const {
+        fx::DebrisFrame frame = FrameOf(material);
+        frame.amount = amount;
+        frame.inertia = inertia;
+        frame.maskField = fields.mask.Name();
+        frame.physField = fields.phys.Name();
+        frame.useMotion = useMotion;
+        frame.motionField = useMotion ? fields.motion.Name() : fields.mask.Name();
+        return frame;
+    }
     // Runs `frames` debris frames and returns every piece in the frame it was born.
-    State Births(int material, const Fields& fields, bool useMotion, float inertia, int frames, float amount = 1.0f) {
+    State Births(const fx::DebrisFrame& frame, int frames) {
         State born;
         for (int f = 0; f < frames; ++f) {
-            fx::DebrisFrame frame = FrameOf(material);
-            frame.amount = amount;
-            frame.inertia = inertia;
-            frame.maskField = fields.mask.Name();
-            frame.physField = fields.phys.Name();
-            frame.useMotion = useMotion;
-            frame.motionField = useMotion ? fields.motion.Name() : fields.mask.Name();
             Run(frame);
             for (const Piece& p : Read()) {
                 if (p.spawned == 1.0f) born.push_back(p);
@@ -63,7 +68,7 @@ TEST_F(DebrisSpawnTest, MovingEdgeThrowsPiecesOffWithTheBody) {
     const fx::DebrisMaterial& m = Row(kFragment);
     ASSERT_TRUE(Begin(kFragment));
     FillFx({180, 120, 60, 255});
-    const State born = Births(kFragment, fields, true, 1.0f, 1);
+    const State born = Births(With(kFragment, fields, true), 1);
     EXPECT_GT(born.size(), 20u);
     for (const Piece& p : born) {
         EXPECT_GE(p.x, 0.37f);
@@ -110,7 +115,7 @@ TEST_F(DebrisSpawnTest, NothingIsBornWhereNothingMovesOrNoEdgeExists) {
         const Fields fields(c.mask, c.phys, c.motion);
         ASSERT_TRUE(Begin(kFragment));
         FillFx({180, 120, 60, 255});
-        EXPECT_TRUE(Births(kFragment, fields, c.useMotion, 1.0f, 3).empty());
+        EXPECT_TRUE(Births(With(kFragment, fields, c.useMotion), 3).empty());
     }
 }
 
@@ -118,7 +123,7 @@ TEST_F(DebrisSpawnTest, InertiaZeroLeavesOnlyTheRandomKick) {
     const Fields fields(SideEdge, MovingRight, Moving);
     ASSERT_TRUE(Begin(kFragment));
     FillFx({180, 120, 60, 255});
-    const State born = Births(kFragment, fields, true, 0.0f, 1);
+    const State born = Births(With(kFragment, fields, true, 0.0f), 1);
     ASSERT_GT(born.size(), 20u);
     const float aspect = static_cast<float>(kFxW) / kFxH;
     const float kick = 0.07f * 1.5f / std::sqrt(0.4f);  // widest kick, lightest piece
@@ -130,20 +135,27 @@ TEST_F(DebrisSpawnTest, InertiaZeroLeavesOnlyTheRandomKick) {
 }
 
 // A still body without the motion features: only materials that drip are born,
-// from undersides, at (0, -0.05) with no depth speed.
+// from undersides, at (0, -0.05) with no depth speed. "Auto" drips when the
+// effect's own material does.
 TEST_F(DebrisSpawnTest, StillUndersidesDripOnlyForDrippingMaterials) {
     const Fields fields(Underside, Still, Still);
-    for (int material = kFragment; material <= kDigital; ++material) {
-        SCOPED_TRACE(material);
+    struct Case {
+        int material, ownRow;
+        bool drips;
+    };
+    std::vector<Case> cases;
+    for (int material = kFragment; material <= kDigital; ++material) cases.push_back({material, 0, Row(material).mDrip > 0});
+    cases.push_back({1, kViscous - 2, true});
+    cases.push_back({1, kSolid - 2, false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "material " << c.material << ", own row " << c.ownRow);
         layer_.Release();
-        ASSERT_TRUE(Begin(material));
+        ASSERT_TRUE(Begin(c.material));
         FillFx({180, 120, 60, 255});
-        const State born = Births(material, fields, false, 1.0f, 8);
-        if (Row(material).mDrip > 0.0f) {
-            EXPECT_FALSE(born.empty());
-        } else {
-            EXPECT_TRUE(born.empty());
-        }
+        fx::DebrisFrame frame = With(c.material, fields, false);
+        frame.ownMaterial = c.ownRow;
+        const State born = Births(frame, 8);
+        EXPECT_EQ(!born.empty(), c.drips);
         for (const Piece& p : born) {
             EXPECT_EQ(p.vx, 0.0f);
             EXPECT_EQ(p.vy, -0.05f);
@@ -177,7 +189,7 @@ TEST_F(DebrisSpawnTest, TryChanceFollowsAmountAndMaterialAndNeverExceeds95Percen
         int born = 0;
         for (int f = 0; f < kFrames; ++f) {
             Place(State(fx::kDebrisPieces));  // every piece dead
-            born += static_cast<int>(Births(c.material, fields, true, 1.0f, 1, c.amount).size());
+            born += static_cast<int>(Births(With(c.material, fields, true, 1.0f, c.amount), 1).size());
         }
         const double tries = kFrames * fx::kDebrisPieces;
         // Three standard deviations of the binomial count.
