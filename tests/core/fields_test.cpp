@@ -248,6 +248,31 @@ TEST_F(FieldsTest, StillOrEmptyInputHasNoVelocityOrDisplacement) {
     }
 }
 
+TEST_F(FieldsTest, PhysicsIsZeroForTwoFramesAfterTheFieldIsMade) {
+    // A disc that moves from the first frame on, and again after a resize that
+    // changes the field height: motion is measured from the third frame.
+    ProbeEffect e;
+    Start(e, 480, 32);
+    double cx = 150.0;
+    const auto maxAbs = [](const FloatImage& p) {
+        float m = 0.0f;
+        for (int ch = 0; ch < 4; ++ch) m = std::max({m, -p.Min(ch), p.Max(ch)});
+        return m;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first frames" : "after a resize");
+        for (int i = 0; i < 3; ++i) {
+            cx += 2.0;
+            Step(e, TexturedDisc(480, 32, cx, 16, 10));
+            if (i < 2) EXPECT_EQ(maxAbs(PhysField(e)), 0.0f) << "frame " << i;
+        }
+        EXPECT_GT(maxAbs(PhysField(e)), 0.01f) << "the third frame measures";
+        e.Resize({0, 0, 480, 48});
+    }
+    EXPECT_EQ(e.Fields().height, 48);
+    e.DeInitGL();
+}
+
 TEST_F(FieldsTest, TranslatingDiscDrivesVelocityAndALaggingSpring) {
     // 1.5 field texels per frame at 60 frames per second: 0.1875 uv per second.
     const double texelsPerFrame = 1.5;
@@ -280,7 +305,9 @@ TEST_F(FieldsTest, TranslatingDiscDrivesVelocityAndALaggingSpring) {
             const FloatImage p = PhysField(e);
             const float d = p.MeanWhere(2, MaskField(e), 1, 0.5f);
             if (i < 30) maxD = std::max(maxD, d);
-            if (i == 89) EXPECT_LT(std::fabs(d), 5e-4f) << "settled";
+            if (i == 89) {
+                EXPECT_LT(std::fabs(d), 5e-4f) << "settled";
+            }
         }
         if (inertia > 0.0f) {
             EXPECT_LT(minD, -0.002f) << "lag while speeding up";
@@ -376,7 +403,9 @@ TEST_F(FieldsTest, StabilisationRunsWhenEdgesOrTheRevealAskForIt) {
         EXPECT_EQ(e.LastFrame().stabilised, c.stabilised);
         EXPECT_EQ(e.Analysis().Stabilisation().Pair().Exists(), c.stabilised);
         EXPECT_EQ(e.Analysis().RevealTexture() != 0, c.revealed);
-        if (c.stabilised) EXPECT_EQ(e.Analysis().Stabilisation().Warm(), 1) << "one warm-up frame done";
+        if (c.stabilised) {
+            EXPECT_EQ(e.Analysis().Stabilisation().Warm(), 1) << "one warm-up frame done";
+        }
         e.DeInitGL();
     }
 }
