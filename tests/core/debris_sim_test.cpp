@@ -1,5 +1,6 @@
 // The debris simulation through its state textures: pieces placed by the test are
 // integrated by the shader and compared with the motion laws they must follow.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -125,6 +126,35 @@ TEST_F(DebrisSimTest, FloorBouncesWithRestitutionThenSettlesFlat) {
         EXPECT_LT(std::fabs(s[i].vx), 1e-4f);
         EXPECT_NEAR(s[i].tilt, std::round(s[i].tilt / 3.14159) * 3.14159, 1e-4);
     }
+}
+
+// A piece driven into the body bounces off its surface with restitution, loses
+// tangential speed to friction, starts to tumble and is pushed back out.
+TEST_F(DebrisSimTest, BodyHitReflectsWithRestitutionAndFriction) {
+    const fx::DebrisMaterial& m = Row(kSolid);
+    const float dt = 1.0f / 60, aspect = static_cast<float>(kFxW) / kFxH;
+    // Body on the left half; the wide mask ramps down over x 0.3..0.7 (normal +x).
+    const FieldTexture body(96, 54, [](float u, float) {
+        const float r = u < 0.5f ? 1.0f : 0.0f;
+        return std::array<float, 4>{r, r, std::min(1.0f, std::max(0.0f, (0.7f - u) / 0.4f)), 0.0f};
+    });
+    ASSERT_TRUE(Begin(kSolid));
+    Piece p = Alive(0.45f, 0.5f, -1.0f, 0.0f, 4.9f, 0.021f);
+    p.life = 0.9f;  // old enough to collide
+    Place({p});
+    fx::DebrisFrame frame = FrameOf(kSolid, dt);
+    frame.maskField = body.Name();
+    Run(frame);
+    const Piece s = Read()[0];
+
+    const double tau = m.mTau, k = std::exp(-dt / tau);
+    const double vx = -k, vy = -4.9 * tau * (1 - k);  // after drag, before the hit
+    const double x = 0.45 - tau * (1 - k);
+    EXPECT_NEAR(s.vx, -m.mRest * vx, 1e-5) << "normal speed reversed and scaled by mRest";
+    EXPECT_NEAR(s.vy, vy * (1 - m.mFric), 1e-5) << "tangential speed reduced by mFric";
+    EXPECT_NEAR(s.spin, -vy * 40 * m.mFric * std::exp(-dt / 1.5), 1e-4);
+    EXPECT_NEAR(s.tiltSpeed, std::fabs(vx) * aspect * 6 * m.mFric * std::exp(-dt / 2.0), 1e-4);
+    EXPECT_NEAR(s.x, x + (0.5 * 0.03 + 0.004) / aspect, 1e-5) << "pushed out along the normal";
 }
 
 // Where pieces leave the picture, and which materials meet the floor and walls.
