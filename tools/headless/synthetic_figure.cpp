@@ -262,8 +262,9 @@ std::vector<uint8_t> Draw(int w, int h, Pose (*make_pose)(double aspect, double 
 
 // ------------------------------------------------------------ the performer
 // A routine that gives the analysis fields something real to follow: the
-// figure turns, walks across the stage and back, stops, raises both arms and
-// waves, and shows its back once, then starts over.
+// figure walks to one side of the stage and back to the middle, raises both
+// arms and waves, walks to the other side, shows its back, walks back to the
+// middle and starts over.
 
 // One moment of the routine. Between two keys every value eases with a
 // smoothstep, so movements start and stop softly, as a person's do.
@@ -281,21 +282,25 @@ constexpr Key kRoutine[] = {
     {0.0, 0.0, 0.0, 0, 0, 0, 0},
     {0.5, 0.0, kProfile, 0, 0, 0, 0},  // turns to the right
     {0.9, 0.05, kProfile, 1, 0, 0, 0},  // sets off
-    {3.0, 0.9, kProfile, 1, 0, 0, 0},
-    {3.4, 0.95, 0.0, 0, 0, 0, 0},  // stops and faces the viewer
-    {4.2, 0.95, 0.0, 0, 1, 1, 0},  // raises both arms
-    {5.4, 0.95, 0.0, 0, 1, 1, 1},  // waves them overhead
-    {6.0, 0.95, 0.0, 0, 0, 1, 1},  // lowers one, keeps waving the other
-    {6.6, 0.95, 0.0, 0, 0, 0, 0},
-    {7.0, 0.95, -kProfile, 0, 0, 0, 0},  // turns to the left
-    {7.4, 0.85, -kProfile, 1, 0, 0, 0},
-    {10.2, -0.9, -kProfile, 1, 0, 0, 0},
-    {10.6, -0.95, -kProfile, 0, 0, 0, 0},
-    {11.4, -0.95, -kPi, 0, 0, 0, 0},                   // shows its back
-    {12.2, -0.95, -2 * kPi + kProfile, 0, 0, 0, 0},  // and turns on round to the right
-    {12.6, -0.9, -2 * kPi + kProfile, 1, 0, 0, 0},
-    {13.6, -0.05, -2 * kPi + kProfile, 1, 0, 0, 0},
-    {14.0, 0.0, -2 * kPi, 0, 0, 0, 0},  // back where it started (a full turn is the front view)
+    {2.8, 0.9, kProfile, 1, 0, 0, 0},
+    {3.2, 0.95, 0.0, 0, 0, 0, 0},        // stops and faces the viewer
+    {3.6, 0.95, -kProfile, 0, 0, 0, 0},  // turns to the left
+    {4.0, 0.85, -kProfile, 1, 0, 0, 0},
+    {5.6, 0.05, -kProfile, 1, 0, 0, 0},
+    {6.0, 0.0, 0.0, 0, 0, 0, 0},  // stops in the middle, facing the viewer
+    {6.8, 0.0, 0.0, 0, 1, 1, 0},  // raises both arms
+    {8.0, 0.0, 0.0, 0, 1, 1, 1},  // waves them overhead
+    {8.6, 0.0, 0.0, 0, 0, 1, 1},  // lowers one, keeps waving the other
+    {9.2, 0.0, 0.0, 0, 0, 0, 0},
+    {9.6, 0.0, -kProfile, 0, 0, 0, 0},  // turns to the left again
+    {10.0, -0.1, -kProfile, 1, 0, 0, 0},
+    {11.6, -0.9, -kProfile, 1, 0, 0, 0},
+    {12.0, -0.95, -kProfile, 0, 0, 0, 0},
+    {12.8, -0.95, -kPi, 0, 0, 0, 0},                 // shows its back
+    {13.6, -0.95, -2 * kPi + kProfile, 0, 0, 0, 0},  // and turns on round to the right
+    {14.0, -0.85, -2 * kPi + kProfile, 1, 0, 0, 0},
+    {15.6, -0.05, -2 * kPi + kProfile, 1, 0, 0, 0},
+    {16.0, 0.0, -2 * kPi, 0, 0, 0, 0},  // back where it started (a full turn is the front view)
 };
 
 Key Routine(double t) {

@@ -21,10 +21,11 @@ enum class FigureBackground {
 std::vector<uint8_t> SyntheticFigure(int w, int h, double t,
                                      FigureBackground background = FigureBackground::kTransparent);
 
-// Performs a 14-second routine that then repeats: turns and walks across the
-// stage (as far as the frame's width allows) and back, stops, raises both arms
-// and waves, turns its back once. Large, uneven movement for the mask, motion
-// and inertia fields to follow. Same format as SyntheticFigure.
+// Performs a 16-second routine that then repeats: walks to the right of the
+// stage (as far as the frame's width allows) and back to the middle (0-6 s),
+// raises both arms and waves (6-9 s), walks to the left (10-12 s), turns its
+// back (12.8 s) and walks back to the middle. Large, uneven movement for the
+// mask, motion and inertia fields to follow. Same format as SyntheticFigure.
 std::vector<uint8_t> SyntheticPerformer(int w, int h, double t,
                                         FigureBackground background = FigureBackground::kTransparent);
 

@@ -66,7 +66,7 @@ TEST(SyntheticPerformer, IsDeterministicAndMovesEveryFrame) {
 TEST(SyntheticPerformer, WalksAcrossRaisesItsArmsAndTurnsItsBack) {
     const int w = 160, h = 90;
     auto at = [&](double t) { return Measure(headless::SyntheticPerformer(w, h, t), w, h); };
-    const Silhouette start = at(0.0), right = at(3.4), arms_up = at(5.0), left = at(10.6), back = at(11.4);
+    const Silhouette start = at(0.0), right = at(3.2), arms_up = at(7.4), left = at(12.0), back = at(12.8);
 
     EXPECT_NEAR(start.centreX, w / 2.0, w * 0.05);
     EXPECT_GT(right.centreX - start.centreX, w * 0.2) << "walks to the right";
@@ -79,7 +79,7 @@ TEST(SyntheticPerformer, WalksAcrossRaisesItsArmsAndTurnsItsBack) {
 TEST(SyntheticPerformer, StaysInsideLandscapeAndSquareFrames) {
     for (const auto& size : {std::pair{64, 36}, std::pair{48, 36}, std::pair{40, 40}}) {
         const auto [w, h] = size;
-        for (double t = 0; t < 14.0; t += 0.2) {
+        for (double t = 0; t < 16.0; t += 0.2) {
             const Silhouette s = Measure(headless::SyntheticPerformer(w, h, t), w, h);
             ASSERT_GE(s.top, 0) << "empty at t=" << t;
             EXPECT_FALSE(s.touchesEdge) << w << "x" << h << " at t=" << t;
