@@ -60,10 +60,11 @@ void FXBase::DrawMainPass(const FrameContext& f, MainDestination destination) {
     PassInputs inputs;
     inputs.Add(u.inputTexture, unit::kInput, f.input);
     inputs.Add(u.maskField, unit::kMask, fields_.smoothed.Current().Texture());
-    // Samplers of absent fields still get their own unit (with no texture, they read
-    // as zero); left at their default unit 0 they would read the input as motion.
-    inputs.Add(u.motionField, unit::kMotion,
-               setup_.motionOn && fields_.motion.Exists() ? fields_.motion.Current().Texture() : 0);
+    // Absent fields are simply not bound: their samplers point at their own, empty
+    // units (EffectUniforms::Resolve), so they read as zero.
+    if (setup_.motionOn && fields_.motion.Exists()) {
+        inputs.Add(u.motionField, unit::kMotion, fields_.motion.Current().Texture());
+    }
     inputs.Add(u.physField, unit::kPhys, fields_.physics.Current().Texture());
     const bool inertiaBound = setup_.genericInertiaOn && f.inertiaPre && fields_.inertia.Exists();
     if (inertiaBound) inputs.Add(u.inertiaField, unit::kInertia, fields_.inertia.Texture());
