@@ -61,7 +61,8 @@ Status OpenSink(const SinkOptions& options, std::unique_ptr<FrameSink>* out) {
     if ((options.kind == OutputKind::kMp4 || options.kind == OutputKind::kWebm) &&
         (options.width % 2 != 0 || options.height % 2 != 0))
         return Fail(kExitUsage, std::string(OutputKindName(options.kind)) + " needs an even width and height, not " +
-                                    std::to_string(options.width) + "x" + std::to_string(options.height));
+                                    std::to_string(options.width) + "x" + std::to_string(options.height) +
+                                    " (choose a size with --size)");
     if (options.kind == OutputKind::kSinglePng || options.kind == OutputKind::kPngSequence)
         return OpenPngSink(options, out);
     return OpenVideoSink(options, out);

@@ -42,11 +42,13 @@ Status HostSession::Open(const std::string& plugin_path, Warn warn, std::unique_
 
     if (Status st = s->Checked("initialise" + Code(34), [&] { return s->plugin_->Initialise(); }); !st.ok()) return st;
     s->initialised_ = true;
+    const headless::FoundState found = headless::SnapshotFoundState();
     s->wants_time_ = s->plugin_->Capability(ffgl::kCapSetTime) == 1;
-
     // One input where the plug-in allows it: sources take none, mixers two.
     uint32_t min_in = s->plugin_->Capability(ffgl::kCapMinInputFrames);
     uint32_t max_in = s->plugin_->Capability(ffgl::kCapMaxInputFrames);
+    if (const auto broken = headless::CheckContextState(found); !broken.empty())
+        return s->Violation("the capability queries" + Code(10), broken);
     if (min_in == ffgl::kFail || max_in == ffgl::kFail) {
         min_in = info->PluginType == ffgl::kTypeSource ? 0 : info->PluginType == ffgl::kTypeMixer ? 2 : 1;
         max_in = min_in;

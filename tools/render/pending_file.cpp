@@ -34,7 +34,9 @@ Status PendingFile::Reserve(const std::string& final_path) {
     if (fd < 0) {
         const int err = errno;
         std::string why = std::strerror(err);
-        if (err == ENOENT) why = "folder '" + (dir.empty() ? std::string(".") : dir) + "' does not exist";
+        struct stat folder {};
+        if (err == ENOENT && stat(dir.empty() ? "." : dir.c_str(), &folder) != 0)
+            why = "folder '" + dir + "' does not exist";
         return Fail(kExitOutput, "cannot write '" + final_path + "': " + why);
     }
     // mkstemp makes the file private (0600); a finished render should get the

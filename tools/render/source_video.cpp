@@ -32,7 +32,7 @@ public:
     }
     std::string Describe() const override {
         std::string s = path_ + " (" + info_.codec + (info_.alpha_side_channel ? " with alpha" : "");
-        if (length_ > 0) s += ", " + std::to_string(length_) + " frames";
+        if (info_.frames > 0) s += ", " + std::to_string(info_.frames) + " frames";
         return s + " at " + info_.rate.Text() + " fps)";
     }
     bool Next(double, std::vector<uint8_t>* rgba, Status* status) override {

@@ -3,6 +3,8 @@
 // the file-name tests really test the tool and not the test's quoting.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,7 +41,9 @@ inline ToolRun RunTool(std::vector<std::string> args) {
 class Scratch {
 public:
     explicit Scratch(const std::string& name)
-        : path_(std::filesystem::path(::testing::TempDir()) / ("nacrel_render_" + name)) {
+        // The pid keeps runs of the same test by two people on one machine apart.
+        : path_(std::filesystem::path(::testing::TempDir()) /
+                ("nacrel_render_" + name + "_" + std::to_string(getpid()))) {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
