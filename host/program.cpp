@@ -1,6 +1,5 @@
 #include "host/program.h"
 
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -32,8 +31,7 @@ void Report(const char* prefix, const std::string& log) {
     std::string text = std::string(prefix) + log;
     if (text.empty() || text.back() != '\n') text += '\n';
     platform::DebuggerOutput(text.c_str());
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
+    platform::StandardOutput(text.c_str());
 }
 
 std::string ShaderLog(GLuint shader) {

@@ -26,6 +26,10 @@ LocalTime NowLocal();
 // Text for an attached debugger (OutputDebugStringA on Windows; nothing elsewhere).
 void DebuggerOutput(const char* text);
 
+// UTF-8 text for the process's standard output, written through at once. Dropped
+// without harm when the process has none, as in a Windows host with no console.
+void StandardOutput(const char* text);
+
 // A handle that identifies the GL context current on this thread
 // (wglGetCurrentContext on Windows, eglGetCurrentContext or glXGetCurrentContext here).
 // Null when no context is current.
