@@ -8,3 +8,9 @@ cd "$(dirname "$0")/.."
 export LIBGL_ALWAYS_SOFTWARE=1
 export EGL_PLATFORM=surfaceless
 ctest --test-dir build --output-on-failure --parallel 2 --timeout 900
+
+# ---------------------------------------------------------------- Windows DLL
+# The shipped 64-bit Windows plug-in: cross-built with MinGW-w64 (GLEW from
+# Debian's source package), its export table checked, and driven through a WGL
+# context by the Windows test runner under Wine + Xvfb (llvmpipe).
+./scripts/test-windows.sh

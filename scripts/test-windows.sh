@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds the Windows plug-in and its test runner (scripts/build-windows.sh: GLEW
+# from Debian's source, MinGW-w64 cross build, export check) and runs the runner
+# under Wine: a virtual X server (Xvfb) and Mesa's llvmpipe serve Wine's WGL, so
+# the DLL renders in a real OpenGL core context with no GPU and no display.
+#
+# Run as root (or with sudo) on Debian 12; missing packages are installed. The
+# runner reports "N passed, N failed"; this script fails when anything failed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build-windows
+
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+log() { echo "test-windows: $*"; }
+start=$(date +%s)
+
+# ---------------------------------------------------------------- packages
+# wine + wine64: the 64-bit loader and the "wine" launcher; xvfb + xauth: the X
+# server and xvfb-run; libgl1, libglx-mesa0, libgl1-mesa-dri: GLX with llvmpipe,
+# which Wine's opengl32 uses.
+packages=(wine wine64 xvfb xauth libgl1 libglx-mesa0 libgl1-mesa-dri)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  log "installing ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# ---------------------------------------------------------------- build
+./scripts/build-windows.sh
+runner=$out/nacrel-windows-tests.exe
+[ -f "$runner" ] || { log "no $runner"; exit 1; }
+built=$(date +%s)
+
+# ---------------------------------------------------------------- Wine
+# A prefix of our own inside the build tree, made on first use. No Mono or
+# Gecko: their installers would wait for a click that never comes.
+export WINEPREFIX=$out/wine-prefix
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# Software rendering, whatever the machine has; EGL settings of the Linux tests
+# do not apply to Wine's GLX path.
+export LIBGL_ALWAYS_SOFTWARE=1
+unset EGL_PLATFORM
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  log "creating the Wine prefix $WINEPREFIX"
+  # wineboot needs no display; its complaint about the missing 32-bit loader is harmless.
+  wine wineboot --init >/dev/null 2>&1 || true
+  wineserver -w
+fi
+
+report=$out/windows-tests.log
+log "running $(basename "$runner") under Wine ($(wine --version 2>/dev/null || echo wine))"
+set +e
+timeout 1200 xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24 -nolisten tcp" \
+  wine "$runner" 2>&1 | tr -d '\r' | grep -v '^X connection to .* broken' | tee "$report"
+status=${PIPESTATUS[0]}
+set -e
+wineserver -k >/dev/null 2>&1 || true
+
+summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$report" | tail -n 1 || true)
+end=$(date +%s)
+log "build $((built - start)) s, tests $((end - built)) s"
+if [ "$status" -ne 0 ] || [ -z "$summary" ] || [ "${summary#* passed, }" != "0 failed" ]; then
+  log "Windows tests FAILED (exit $status; ${summary:-no summary line}); report in $report"
+  exit 1
+fi
+log "Windows tests passed: $summary"
