@@ -86,7 +86,9 @@ derive_deb_src() {
 
 have_glew_source_index() { apt-cache showsrc glew 2>/dev/null | grep -q '^Package: glew$'; }
 
-if ! have_glew_source_index; then
+ensure_glew_source_index() {
+  have_glew_source_index && return 0
+  local entries
   entries=$(derive_deb_src)
   [ -n "$entries" ] || { log "no 'deb' entry for suite $codename in /etc/apt; cannot add deb-src"; exit 1; }
   if [ ! -f "$src_list" ] || [ "$(cat "$src_list")" != "$entries" ]; then
@@ -95,11 +97,13 @@ if ! have_glew_source_index; then
   fi
   $SUDO apt-get update -qq
   have_glew_source_index || { log "apt knows no source package glew even with $src_list"; exit 1; }
-fi
+}
 
 # ---------------------------------------------------------------- GLEW 2.2.0
+# Fetched once into the build tree; later builds need neither apt nor network.
 glew_src=$glew_dir/src/glew-2.2.0
 if [ ! -f "$glew_src/src/glew.c" ]; then
+  ensure_glew_source_index
   version=$(apt-cache showsrc glew | awk '/^Version:/ { print $2; exit }')
   case "$version" in
     2.2.0-*) ;;
