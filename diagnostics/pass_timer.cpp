@@ -16,7 +16,9 @@ constexpr double kNanosecondsPerMs = 1e6;
 }  // namespace
 
 PassTimer& PassTimer::Get() {
-    static PassTimer timer(EnabledFromEnvironment(), GpuQueries::Gl(), stderr);
+    // No stream: the lines go to the process's standard error handle, which stays
+    // right in hosts whose C runtime has no usable stderr of its own.
+    static PassTimer timer(EnabledFromEnvironment(), GpuQueries::Gl(), nullptr);
     return timer;
 }
 
@@ -72,6 +74,8 @@ void PassTimer::EndFrame() {
     if (sink_ != nullptr) {
         std::fwrite(line, 1, length, sink_);
         std::fflush(sink_);
+    } else {
+        platform::StandardError(line);
     }
 }
 

@@ -33,7 +33,8 @@ public:
     // True when FX_PASS_TIMES is set, whatever its value.
     static bool EnabledFromEnvironment();
 
-    // A timer of its own (tests): `sink` receives the lines and must outlive it.
+    // A timer of its own (tests): `sink` receives the lines and must outlive it;
+    // a null sink means the process's standard error.
     PassTimer(bool enabled, GpuQueries& queries, std::FILE* sink);
     PassTimer(const PassTimer&) = delete;
     PassTimer& operator=(const PassTimer&) = delete;

@@ -29,6 +29,8 @@ void DebuggerOutput(const char* text);
 // UTF-8 text for the process's standard output, written through at once. Dropped
 // without harm when the process has none, as in a Windows host with no console.
 void StandardOutput(const char* text);
+// The same for standard error.
+void StandardError(const char* text);
 
 // A handle that identifies the GL context current on this thread
 // (wglGetCurrentContext on Windows, eglGetCurrentContext or glXGetCurrentContext here).

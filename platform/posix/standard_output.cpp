@@ -1,4 +1,4 @@
-// Standard output through stdio, flushed so that a report shows up before a
+// Standard output and error through stdio, flushed so that a report shows up before a
 // crash or a hung frame, and in order with what the host itself prints.
 #include "../platform.h"
 
@@ -10,6 +10,12 @@ void StandardOutput(const char* text) {
     if (text == nullptr) return;
     std::fputs(text, stdout);
     std::fflush(stdout);
+}
+
+void StandardError(const char* text) {
+    if (text == nullptr) return;
+    std::fputs(text, stderr);
+    std::fflush(stderr);
 }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
-// Standard output from inside someone else's process.
+// Standard output and standard error from inside someone else's process.
 //
-// The text goes to the process's standard output handle directly, not through the
+// The text goes to the process's standard handles directly, not through the
 // C runtime's stdout: the plug-in's C runtime (msvcrt) is not necessarily the
 // host's, it set up its streams once when it was loaded, and a host that opens a
 // console later (AllocConsole) or never has one (most VJ hosts are GUI programs)
@@ -52,11 +52,9 @@ void WriteToFile(HANDLE file, const std::string& text) {
     }
 }
 
-}  // namespace
-
-void StandardOutput(const char* text) {
+void WriteToStandardHandle(DWORD which, const char* text) {
     if (text == nullptr || *text == '\0') return;
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE out = GetStdHandle(which);
     if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
 
     std::string lines;
@@ -72,5 +70,11 @@ void StandardOutput(const char* text) {
     }
     WriteToFile(out, lines);
 }
+
+}  // namespace
+
+void StandardOutput(const char* text) { WriteToStandardHandle(STD_OUTPUT_HANDLE, text); }
+
+void StandardError(const char* text) { WriteToStandardHandle(STD_ERROR_HANDLE, text); }
 
 }  // namespace platform

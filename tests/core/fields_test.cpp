@@ -264,7 +264,9 @@ TEST_F(FieldsTest, PhysicsIsZeroForTwoFramesAfterTheFieldIsMade) {
         for (int i = 0; i < 3; ++i) {
             cx += 2.0;
             Step(e, TexturedDisc(480, 32, cx, 16, 10));
-            if (i < 2) EXPECT_EQ(maxAbs(PhysField(e)), 0.0f) << "frame " << i;
+            if (i < 2) {
+                EXPECT_EQ(maxAbs(PhysField(e)), 0.0f) << "frame " << i;
+            }
         }
         EXPECT_GT(maxAbs(PhysField(e)), 0.01f) << "the third frame measures";
         e.Resize({0, 0, 480, 48});
