@@ -7,10 +7,15 @@ cd "$(dirname "$0")/.."
 # Mesa's software rasteriser: no GPU needed.
 export LIBGL_ALWAYS_SOFTWARE=1
 export EGL_PLATFORM=surfaceless
-ctest --test-dir build --output-on-failure --parallel 2 --timeout 900
+ctest --test-dir build --output-on-failure --parallel 2 --timeout 900 2>&1 | tee build/ctest.log
+linux_tests=$(grep -oE 'tests failed out of [0-9]+' build/ctest.log | tail -n 1 | grep -oE '[0-9]+$')
 
 # ---------------------------------------------------------------- Windows DLL
 # The shipped 64-bit Windows plug-in: cross-built with MinGW-w64 (GLEW from
 # Debian's source package), its export table checked, and driven through a WGL
 # context by the Windows test runner under Wine + Xvfb (llvmpipe).
-./scripts/test-windows.sh
+./scripts/test-windows.sh 2>&1 | tee build/windows-tests.log
+windows_tests=$(grep -oE '^[0-9]+ passed, 0 failed$' build/windows-tests.log | tail -n 1 | grep -oE '^[0-9]+')
+
+# Every step above stops the script on a failure, so here everything passed.
+echo "total: $((linux_tests + windows_tests)) passed, 0 failed"
