@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gl_test_context.h"
+#include "fake_plugin_test.h"
 #include "headless/checked_calls.h"
 #include "headless/object_count.h"
 #include "headless/plugin.h"
@@ -19,25 +19,7 @@ using headless::Plugin;
 
 constexpr uint32_t kLevel = 0, kFaultMode = 1;
 
-class PluginTest : public GlContextTest {
-protected:
-    void SetUp() override {
-        GlContextTest::SetUp();
-        std::string error;
-        plugin_ = Plugin::Load(HEADLESS_FAKE_PLUGIN, &error);
-        ASSERT_TRUE(plugin_) << error;
-        ASSERT_EQ(plugin_->Initialise(), ffgl::kSuccess);
-    }
-    void TearDown() override {
-        if (plugin_) {
-            EXPECT_EQ(plugin_->Deinitialise(), ffgl::kSuccess);
-        }
-        plugin_.reset();
-        GlContextTest::TearDown();
-    }
-
-    std::unique_ptr<Plugin> plugin_;
-};
+class PluginTest : public FakePluginTest {};
 
 TEST(PluginLoad, ReportsWhyALibraryIsNoPlugin) {
     std::string error;
