@@ -5,23 +5,22 @@
 // Every instantiate, process and de-instantiate call is followed by a check of
 // the context-state contract; a broken rule or a failed call stops the run.
 
-#include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "headless/checked_calls.h"
+#include "headless/cli_parse.h"
 #include "headless/egl_context.h"
 #include "headless/frame_io.h"
 #include "headless/host_gl.h"
 #include "headless/image_ops.h"
 #include "headless/object_count.h"
+#include "headless/param_query.h"
+#include "headless/param_table.h"
 #include "headless/plugin.h"
 #include "headless/png_io.h"
 #include "headless/state_check.h"
@@ -29,6 +28,8 @@
 
 namespace {
 
+using headless::FormatNumber;
+using headless::ParamInfo;
 using headless::Plugin;
 
 // Exit codes.
@@ -39,6 +40,9 @@ constexpr int kExitEnvironment = 3;  // library, GL context or file trouble
 
 constexpr const char* kHostName = "ffgl-host";
 constexpr const char* kHostVersion = "1.0";
+
+// Any size a GL 4.1 texture can take on common drivers.
+constexpr long kMinSide = 1, kMaxSide = 16384;
 
 void PrintUsage(FILE* out) {
     std::fprintf(out,
@@ -77,190 +81,17 @@ int Fail(int code, const std::string& message) {
     return code;
 }
 
-bool ParseInt(const std::string& s, long min, long max, long* out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < min || v > max) return false;
-    *out = v;
-    return true;
-}
-
-bool ParseFloat(const std::string& s, double* out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(s.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
-    *out = v;
-    return true;
-}
-
-bool ParseSize(const std::string& s, int* w, int* h) {
-    const size_t x = s.find('x');
-    long lw = 0, lh = 0;
-    if (x == std::string::npos || !ParseInt(s.substr(0, x), 1, 16384, &lw) ||
-        !ParseInt(s.substr(x + 1), 1, 16384, &lh))
-        return false;
-    *w = static_cast<int>(lw);
-    *h = static_cast<int>(lh);
-    return true;
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// Names compare without case, and an underscore matches a space, so
-// "motion mode" finds "Motion_Mode".
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = static_cast<char>(std::tolower(static_cast<unsigned char>(a[i])));
-        char y = static_cast<char>(std::tolower(static_cast<unsigned char>(b[i])));
-        if (x == '_') x = ' ';
-        if (y == '_') y = ' ';
-        if (x != y) return false;
-    }
-    return true;
-}
-
-std::string FormatFloat(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
-}
-
-// ------------------------------------------------------------------ parameters
-
-struct ParamItem {
-    std::string name;
-    float value = 0;
-};
-
-struct ParamInfo {
-    uint32_t index = 0;
-    std::string name;
-    std::string displayName;  // empty when no instance could answer code 51
-    uint32_t type = ffgl::kParamStandard;
-    bool hasRange = false;
-    ffgl::RangeStruct range{0, 1};
-    float defaultValue = 0;
-    std::vector<ParamItem> items;  // option parameters
-    std::string group;
-};
-
-// Everything the plug-in says about its parameters. `instance` may be null
-// (no GL context): then display names are left empty.
-bool DescribeParameters(Plugin& plugin, void* instance, std::vector<ParamInfo>* params, std::string* error) {
-    const auto count = plugin.NumParameters();
-    if (!count) {
-        *error = "parameter count: " + plugin.LastError();
-        return false;
-    }
-    for (uint32_t i = 0; i < *count; ++i) {
-        ParamInfo p;
-        p.index = i;
-        const auto name = plugin.ParameterName(i);
-        const auto type = plugin.ParameterType(i);
-        const auto def = plugin.ParameterDefault(i);
-        if (!name || !type || !def) {
-            *error = "parameter " + std::to_string(i) + ": " + plugin.LastError();
-            return false;
-        }
-        p.name = *name;
-        p.type = *type;
-        p.defaultValue = *def;
-        if (instance != nullptr) {
-            const auto display = plugin.ParameterDisplayName(instance, i);
-            if (!display) {
-                *error = "display name of parameter " + std::to_string(i) + ": " + plugin.LastError();
-                return false;
-            }
-            p.displayName = *display;
-        }
-        if (p.type == ffgl::kParamOption) {
-            const auto items = plugin.NumParameterElements(i);
-            for (uint32_t e = 0; items && e < *items; ++e) {
-                ParamItem item;
-                const auto item_name = plugin.ParameterElementName(i, e);
-                const auto item_value = plugin.ParameterElementValue(i, e);
-                item.name = item_name ? *item_name : "?";
-                item.value = item_value ? *item_value : static_cast<float>(e);
-                p.items.push_back(item);
-            }
-        } else if (const auto range = plugin.ParameterRange(i)) {
-            p.hasRange = true;
-            p.range = *range;
-        }
-        if (const auto group = plugin.ParameterGroup(i)) p.group = *group;
-        params->push_back(p);
-    }
-    return true;
-}
-
-const ParamInfo* FindParameter(const std::vector<ParamInfo>& params, const std::string& key) {
-    for (const auto& p : params)
-        if (p.name == key || p.displayName == key) return &p;
-    for (const auto& p : params)
-        if (SameName(p.name, key) || (!p.displayName.empty() && SameName(p.displayName, key))) return &p;
-    return nullptr;
-}
-
-// The float a --set value stands for, or an error message.
-bool ResolveValue(const ParamInfo& p, const std::string& text, float* value, std::string* error) {
-    if (p.type == ffgl::kParamOption) {
-        for (const auto& item : p.items)
-            if (SameName(item.name, text)) {
-                *value = item.value;
-                return true;
-            }
-        long index = 0;
-        if (ParseInt(text, 0, static_cast<long>(p.items.size()) - 1, &index)) {
-            *value = p.items[static_cast<size_t>(index)].value;
-            return true;
-        }
-        *error = "'" + text + "' is neither an item nor an item index of " + p.name + " (items:";
-        for (size_t i = 0; i < p.items.size(); ++i) *error += " " + std::to_string(i) + "=\"" + p.items[i].name + "\"";
-        *error += ")";
-        return false;
-    }
-    if (p.type == ffgl::kParamBoolean || p.type == ffgl::kParamEvent) {
-        const std::string t = Lower(text);
-        if (t == "on" || t == "true" || t == "yes") {
-            *value = 1;
-            return true;
-        }
-        if (t == "off" || t == "false" || t == "no") {
-            *value = 0;
-            return true;
-        }
-    }
-    double v = 0;
-    if (!ParseFloat(text, &v)) {
-        *error = "'" + text + "' is not a number (parameter " + p.name + ")";
-        return false;
-    }
-    *value = static_cast<float>(v);
-    if (p.hasRange && (v < p.range.min || v > p.range.max))
-        std::fprintf(stderr, "ffgl-host: warning: %s=%g is outside its range [%g, %g]\n", p.name.c_str(), v,
-                     p.range.min, p.range.max);
-    return true;
-}
-
 void PrintParameter(const ParamInfo& p) {
     std::printf("  %2u  %-20s", p.index, p.name.c_str());
     if (!p.displayName.empty()) std::printf("  \"%s\"", p.displayName.c_str());
     std::printf("  %s", headless::ParameterTypeName(p.type).c_str());
     if (p.type == ffgl::kParamOption) {
-        std::printf("  default %s  items:", FormatFloat(p.defaultValue).c_str());
+        std::printf("  default %s  items:", FormatNumber(p.defaultValue).c_str());
         for (size_t i = 0; i < p.items.size(); ++i)
-            std::printf(" %zu \"%s\"=%s", i, p.items[i].name.c_str(), FormatFloat(p.items[i].value).c_str());
+            std::printf(" %zu \"%s\"=%s", i, p.items[i].label.c_str(), FormatNumber(p.items[i].value).c_str());
     } else {
-        if (p.hasRange) std::printf("  range [%s, %s]", FormatFloat(p.range.min).c_str(), FormatFloat(p.range.max).c_str());
-        std::printf("  default %s", FormatFloat(p.defaultValue).c_str());
+        if (p.hasRange) std::printf("  range [%s, %s]", FormatNumber(p.min).c_str(), FormatNumber(p.max).c_str());
+        std::printf("  default %s", FormatNumber(p.defaultValue).c_str());
     }
     if (!p.group.empty()) std::printf("  group \"%s\"", p.group.c_str());
     std::printf("\n");
@@ -354,7 +185,8 @@ int RunList(const std::string& path) {
     }
 
     std::vector<ParamInfo> params;
-    if (!DescribeParameters(plugin, s.instance, &params, &error)) return Fail(kExitPluginFault, error);
+    if (!headless::DescribeParameters(plugin, s.instance, headless::DisplayNames::kRequired, &params, &error))
+        return Fail(kExitPluginFault, error);
     std::printf("parameters (%zu):\n", params.size());
     for (const auto& p : params) PrintParameter(p);
 
@@ -379,7 +211,7 @@ struct RenderOptions {
     long frames = 1;
     double fps = 30;
     double bpm = 120;
-    std::vector<std::pair<std::string, std::string>> sets;
+    std::vector<std::string> sets;  // "Name=Value", in order
     std::string input = "synthetic";
     bool keepAlpha = false;
 };
@@ -401,21 +233,25 @@ int ParseRender(int argc, char** argv, RenderOptions* o) {
         } else if (arg == "--out") {
             if (!value(&o->out)) return UsageError("--out needs a file name");
         } else if (arg == "--size") {
-            if (!value(&v) || !ParseSize(v, &o->width, &o->height)) return UsageError("--size takes WxH, e.g. 640x360");
+            if (!value(&v) || !headless::ParseSize(v, kMinSide, kMaxSide, &o->width, &o->height))
+                return UsageError("--size takes WxH, e.g. 640x360");
             o->sizeGiven = true;
         } else if (arg == "--hw-size") {
-            if (!value(&v) || !ParseSize(v, &o->hwWidth, &o->hwHeight))
+            if (!value(&v) || !headless::ParseSize(v, kMinSide, kMaxSide, &o->hwWidth, &o->hwHeight))
                 return UsageError("--hw-size takes WxH, e.g. 1024x512");
         } else if (arg == "--frames") {
-            if (!value(&v) || !ParseInt(v, 1, 1000000, &o->frames)) return UsageError("--frames takes a count >= 1");
+            if (!value(&v) || !headless::ParseLong(v, 1, 1000000, &o->frames))
+                return UsageError("--frames takes a count >= 1");
         } else if (arg == "--fps") {
-            if (!value(&v) || !ParseFloat(v, &o->fps) || o->fps <= 0) return UsageError("--fps takes a rate > 0");
+            if (!value(&v) || !headless::ParseDouble(v, &o->fps) || o->fps <= 0)
+                return UsageError("--fps takes a rate > 0");
         } else if (arg == "--bpm") {
-            if (!value(&v) || !ParseFloat(v, &o->bpm) || o->bpm <= 0) return UsageError("--bpm takes a tempo > 0");
+            if (!value(&v) || !headless::ParseDouble(v, &o->bpm) || o->bpm <= 0)
+                return UsageError("--bpm takes a tempo > 0");
         } else if (arg == "--set") {
             const size_t eq = (value(&v) ? v.find('=') : std::string::npos);
             if (eq == std::string::npos || eq == 0) return UsageError("--set takes NAME=VALUE");
-            o->sets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+            o->sets.push_back(v);
         } else if (arg == "--input") {
             if (!value(&o->input) || o->input.empty()) return UsageError("--input takes synthetic, opaque or a PNG path");
         } else {
@@ -476,16 +312,19 @@ int RunRender(const RenderOptions& o) {
         return Fail(kExitPluginFault, "host info (code 39) failed");
 
     std::vector<ParamInfo> params;
-    if (!DescribeParameters(plugin, s.instance, &params, &error)) return Fail(kExitPluginFault, error);
-    for (const auto& [key, text] : o.sets) {
-        const ParamInfo* p = FindParameter(params, key);
-        if (p == nullptr) return UsageError("no parameter named '" + key + "' (see: ffgl-host list " + o.plugin + ")");
-        float value = 0;
-        if (!ResolveValue(*p, text, &value, &error)) return UsageError(error);
-        if (plugin.SetParameter(s.instance, p->index, value) != ffgl::kSuccess)
-            return Fail(kExitPluginFault, "set parameter (code 8) " + p->name + " failed");
-        const auto shown = plugin.ParameterDisplay(s.instance, p->index);
-        std::fprintf(stderr, "ffgl-host: %s = %s%s\n", p->name.c_str(), FormatFloat(value).c_str(),
+    if (!headless::DescribeParameters(plugin, s.instance, headless::DisplayNames::kRequired, &params, &error))
+        return Fail(kExitPluginFault, error);
+    for (const std::string& assignment : o.sets) {
+        // Values outside what a parameter declares still go through, with a
+        // warning: how a plug-in copes with them is worth seeing.
+        headless::ParamSetting setting;
+        if (!headless::ResolveSetting(params, assignment, headless::OutOfRange::kSend, &setting, &error))
+            return UsageError(error);
+        if (!setting.warning.empty()) std::fprintf(stderr, "ffgl-host: warning: %s\n", setting.warning.c_str());
+        if (plugin.SetParameter(s.instance, setting.index, setting.value) != ffgl::kSuccess)
+            return Fail(kExitPluginFault, "set parameter (code 8) " + setting.name + " failed");
+        const auto shown = plugin.ParameterDisplay(s.instance, setting.index);
+        std::fprintf(stderr, "ffgl-host: %s = %s%s\n", setting.name.c_str(), FormatNumber(setting.value).c_str(),
                      shown ? (" (\"" + *shown + "\")").c_str() : "");
     }
 

@@ -55,6 +55,17 @@ TEST(FfglHostCli, RenderWritesTheLastFrame) {
     std::remove(out.c_str());
 }
 
+// A test host sends what it is told, even outside a parameter's range, to
+// see how the plug-in copes; it says so.
+TEST(FfglHostCli, OutOfRangeValuesAreSentWithAWarning) {
+    const std::string out = ::testing::TempDir() + "/headless_cli_range.png";
+    const HostRun run = RunHost("render " + kPlugin + " --out " + out + " --size 16x12 --set Level=2");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("warning: Level=2 is outside its range 0 to 1"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Level = 2"), std::string::npos) << run.output;
+    std::remove(out.c_str());
+}
+
 TEST(FfglHostCli, ExitCodesSayWhatWentWrong) {
     const std::string out = ::testing::TempDir() + "/headless_cli_bad.png";
     const struct {
@@ -67,7 +78,8 @@ TEST(FfglHostCli, ExitCodesSayWhatWentWrong) {
         // ... or by name and item index.
         {"render " + kPlugin + " --out " + out + " --size 16x12 --set Fault_Mode=2", 1, "viewport is"},
         {"render " + kPlugin + " --out " + out + " --set Nope=1", 2, "no parameter named 'Nope'"},
-        {"render " + kPlugin + " --out " + out + " --set Fault_Mode=Sideways", 2, "neither an item"},
+        {"render " + kPlugin + " --out " + out + " --set Fault_Mode=Sideways", 2, "Fault_Mode has no item 'Sideways'"},
+        {"render " + kPlugin + " --out " + out + " --set Level=high", 2, "Level takes a number from 0 to 1"},
         {"render " + kPlugin + " --size 16x12", 2, "--out"},
         {"render " + kPlugin + " --out " + out + " --size 16by12", 2, "--size takes WxH"},
         {"render /nonexistent.so --out " + out, 3, "cannot load"},
