@@ -1,11 +1,16 @@
 #include "render/contact_sheet.h"
 
-#include <cstdlib>
 #include <cstring>
 
+#include "headless/cli_parse.h"
 #include "render/bitmap_font.h"
 
 namespace render {
+
+using headless::FormatNumber;
+using headless::ParamInfo;
+using headless::ParamSetting;
+
 namespace {
 
 constexpr uint8_t kSheetGrey = 28;
@@ -26,9 +31,7 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 
 bool Add(const ParamInfo& p, const std::string& text, SheetAxis* axis, std::string* error) {
     ParamSetting s;
-    s.index = p.index;
-    s.name = p.name;
-    if (!ResolveValue(p, text, &s.value, &s.shown, error)) return false;
+    if (!headless::ResolveValue(p, text, headless::OutOfRange::kRefuse, &s, error)) return false;
     axis->settings.push_back(s);
     return true;
 }
@@ -38,7 +41,7 @@ bool Add(const ParamInfo& p, const std::string& text, SheetAxis* axis, std::stri
 bool ParseAxis(const std::vector<ParamInfo>& params, const std::string& spec, SheetAxis* axis, std::string* error) {
     const size_t eq = spec.find('=');
     const std::string key = spec.substr(0, eq);
-    const ParamInfo* p = FindParam(params, key);
+    const ParamInfo* p = headless::FindParam(params, key);
     if (p == nullptr) {
         std::string names;
         for (const ParamInfo& q : params) names += (names.empty() ? "" : ", ") + q.name;
@@ -46,8 +49,8 @@ bool ParseAxis(const std::vector<ParamInfo>& params, const std::string& spec, Sh
         return false;
     }
     SheetAxis out;
-    out.title = p->displayName;
-    const std::string kind = KindName(*p);
+    out.title = p->Title();
+    const std::string kind = headless::KindName(*p);
     if (eq == std::string::npos) {
         if (kind == "option") {
             for (size_t i = 0; i < p->items.size(); ++i)
@@ -65,13 +68,10 @@ bool ParseAxis(const std::vector<ParamInfo>& params, const std::string& spec, Sh
         const std::string values = spec.substr(eq + 1);
         const std::vector<std::string> sweep = Split(values, ':');
         if (sweep.size() == 3) {
-            char* end = nullptr;
-            const double from = std::strtod(sweep[0].c_str(), &end);
-            const bool from_ok = !sweep[0].empty() && *end == '\0';
-            const double to = std::strtod(sweep[1].c_str(), &end);
-            const bool to_ok = !sweep[1].empty() && *end == '\0';
-            const long count = std::strtol(sweep[2].c_str(), &end, 10);
-            if (!from_ok || !to_ok || sweep[2].empty() || *end != '\0' || count < 2 || count > kMaxAxisValues) {
+            double from = 0, to = 0;
+            long count = 0;
+            if (!headless::ParseDouble(sweep[0], &from) || !headless::ParseDouble(sweep[1], &to) ||
+                !headless::ParseLong(sweep[2], 2, kMaxAxisValues, &count)) {
                 *error = "'" + spec + "': a sweep is NAME=FROM:TO:COUNT with COUNT from 2 to 64";
                 return false;
             }

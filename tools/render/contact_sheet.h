@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "render/params.h"
+#include "headless/param_table.h"
 
 namespace render {
 
 struct SheetAxis {
     std::string title;                  // the parameter's display name
-    std::vector<ParamSetting> settings;  // one per row or column
+    std::vector<headless::ParamSetting> settings;  // one per row or column
 };
 
 // NAME               every item of an option (on/off for a boolean; five
 //                    values from min to max for a range)
 // NAME=a,b,c         the listed items or values
 // NAME=FROM:TO:COUNT COUNT values from FROM to TO, ends included
-bool ParseAxis(const std::vector<ParamInfo>& params, const std::string& spec, SheetAxis* axis, std::string* error);
+bool ParseAxis(const std::vector<headless::ParamInfo>& params, const std::string& spec, SheetAxis* axis, std::string* error);
 
 struct SheetLayout {
     int tileWidth = 0, tileHeight = 0;

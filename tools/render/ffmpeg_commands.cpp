@@ -1,25 +1,15 @@
 #include "render/ffmpeg_commands.h"
 
-#include <cerrno>
+#include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <numeric>
 
+#include "headless/cli_parse.h"
 #include "render/subprocess.h"
 
 namespace render {
 namespace {
-
-bool ParseLong(const std::string& s, long* out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') return false;
-    *out = v;
-    return true;
-}
 
 // key=value lines, as ffprobe's "default" writer prints them.
 std::map<std::string, std::string> ParseKeyValues(const std::string& text) {
@@ -55,12 +45,12 @@ bool ParseRate(const std::string& text, Rate* out) {
     const size_t slash = text.find('/');
     Rate r;
     if (slash != std::string::npos) {
-        if (!ParseLong(text.substr(0, slash), &r.num) || !ParseLong(text.substr(slash + 1), &r.den)) return false;
+        if (!headless::ParseLong(text.substr(0, slash), 1, LONG_MAX, &r.num) ||
+            !headless::ParseLong(text.substr(slash + 1), 1, LONG_MAX, &r.den))
+            return false;
     } else {
-        char* end = nullptr;
-        errno = 0;
-        const double v = std::strtod(text.c_str(), &end);
-        if (text.empty() || errno != 0 || *end != '\0' || !std::isfinite(v) || v <= 0 || v > 1000) return false;
+        double v = 0;
+        if (!headless::ParseDouble(text, &v) || v <= 0 || v > 1000) return false;
         r.den = 1000;
         r.num = std::lround(v * 1000);
     }
@@ -93,7 +83,8 @@ Status ProbeVideo(const std::string& path, bool still, VideoInfo* info) {
     if (Status s = RunProbe(args, path, &out); !s.ok()) return s;
     const auto kv = ParseKeyValues(out);
     long w = 0, h = 0;
-    if (!kv.count("width") || !ParseLong(kv.at("width"), &w) || !ParseLong(kv.at("height"), &h) || w <= 0 || h <= 0)
+    if (!kv.count("width") || !headless::ParseLong(kv.at("width"), 1, LONG_MAX, &w) ||
+        !headless::ParseLong(kv.at("height"), 1, LONG_MAX, &h))
         return Fail(kExitInput, "cannot read input '" + path + "': no video stream in it");
     if (w > 16384 || h > 16384)
         return Fail(kExitInput, "input '" + path + "' is " + std::to_string(w) + "x" + std::to_string(h) + ", larger than 16384");
@@ -107,7 +98,7 @@ Status ProbeVideo(const std::string& path, bool still, VideoInfo* info) {
         !(kv.count("r_frame_rate") && ParseRate(kv.at("r_frame_rate"), &v.rate)))
         v.rate = Rate{25, 1};
     long frames = -1;
-    if (kv.count("nb_frames") && ParseLong(kv.at("nb_frames"), &frames) && frames > 0) v.frames = frames;
+    if (kv.count("nb_frames") && headless::ParseLong(kv.at("nb_frames"), 1, LONG_MAX, &frames)) v.frames = frames;
     v.alpha_side_channel = (v.codec == "vp8" || v.codec == "vp9") && kv.count("TAG:alpha_mode") &&
                            kv.at("TAG:alpha_mode") == "1";
 
@@ -121,7 +112,8 @@ Status ProbeVideo(const std::string& path, bool still, VideoInfo* info) {
         args.push_back(FileUrl(path));
         if (RunProbe(args, path, &out).ok()) {
             const auto counted = ParseKeyValues(out);
-            if (counted.count("nb_read_packets") && ParseLong(counted.at("nb_read_packets"), &frames) && frames > 0)
+            if (counted.count("nb_read_packets") &&
+                headless::ParseLong(counted.at("nb_read_packets"), 1, LONG_MAX, &frames))
                 v.frames = frames;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "headless/checked_calls.h"
 #include "headless/host_gl.h"
+#include "headless/param_query.h"
 #include "headless/state_check.h"
 
 namespace render {
@@ -122,45 +123,21 @@ Status HostSession::Instantiate(int width, int height) {
 }
 
 Status HostSession::DescribeParams() {
-    headless::Plugin& p = *plugin_;
     const headless::FoundState found = headless::SnapshotFoundState();
-    const auto count = p.NumParameters();
-    if (!count) return Fail(kExitPlugin, file_name_ + ": parameter count" + Code(4) + " failed");
-    std::vector<ParamInfo> params;
-    for (uint32_t i = 0; i < *count; ++i) {
-        ParamInfo info;
-        info.index = i;
-        const auto name = p.ParameterName(i);
-        const auto type = p.ParameterType(i);
-        const auto def = p.ParameterDefault(i);
-        if (!name || !type || !def)
-            return Fail(kExitPlugin, file_name_ + ": parameter " + std::to_string(i) + ": " + p.LastError());
-        info.name = *name;
-        info.type = *type;
-        info.defaultValue = *def;
-        const auto display = p.ParameterDisplayName(instance_, i);
-        info.displayName = display && !display->empty() ? *display : info.name;
-        if (info.type == ffgl::kParamOption) {
-            const auto n = p.NumParameterElements(i);
-            for (uint32_t e = 0; n && e < *n; ++e) {
-                const auto label = p.ParameterElementName(i, e);
-                const auto value = p.ParameterElementValue(i, e);
-                info.items.push_back({label ? *label : std::to_string(e), value ? *value : float(e)});
-            }
-        } else if (const auto range = p.ParameterRange(i)) {
-            info.hasRange = true;
-            info.min = range->min;
-            info.max = range->max;
-        }
-        params.push_back(std::move(info));
-    }
+    std::vector<headless::ParamInfo> params;
+    std::string error;
+    // A missing display name only costs the user the nicer label: the name
+    // stands in, as it would in a live host.
+    const bool described = headless::DescribeParameters(*plugin_, instance_, headless::DisplayNames::kOptional,
+                                                        &params, &error);
     const std::vector<std::string> broken = headless::CheckContextState(found);
     if (!broken.empty()) return Violation("the parameter queries (codes 4-51)", broken);
+    if (!described) return Fail(kExitPlugin, file_name_ + ": " + error);
     params_ = std::move(params);
     return Status::Ok();
 }
 
-Status HostSession::Set(const ParamSetting& setting) {
+Status HostSession::Set(const headless::ParamSetting& setting) {
     return Checked("set parameter" + Code(8) + " " + setting.name + "=" + setting.shown,
                    [&] { return plugin_->SetParameter(instance_, setting.index, setting.value); });
 }

@@ -19,8 +19,8 @@
 #include "headless/egl_context.h"
 #include "headless/frame_io.h"
 #include "headless/object_count.h"
+#include "headless/param_table.h"
 #include "headless/plugin.h"
-#include "render/params.h"
 #include "render/status.h"
 
 namespace render {
@@ -43,8 +43,8 @@ public:
     Status Instantiate(int width, int height);
     // Every parameter, display names included; known after the first
     // Instantiate (display names are an instance query).
-    const std::vector<ParamInfo>& Params() const { return params_; }
-    Status Set(const ParamSetting& setting);
+    const std::vector<headless::ParamInfo>& Params() const { return params_; }
+    Status Set(const headless::ParamSetting& setting);
     // One frame: uploads `input` (premultiplied RGBA, bottom-up, the instance's
     // size), sends time and beat, processes into a cleared framebuffer and
     // reads back the premultiplied result (bottom-up).
@@ -76,7 +76,7 @@ private:
     headless::InputTexture input_;
     headless::HostFramebuffer target_;
     headless::GlObjectCounts objects_before_;
-    std::vector<ParamInfo> params_;
+    std::vector<headless::ParamInfo> params_;
     bool warned_gl_errors_ = false;
 };
 

@@ -1,46 +1,16 @@
 #include "render/options.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include "headless/cli_parse.h"
 
 namespace render {
 namespace {
 
-bool ParseLong(const std::string& s, long min, long max, long* out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < min || v > max) return false;
-    *out = v;
-    return true;
-}
-
-bool ParseDouble(const std::string& s, double* out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(s.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
-    *out = v;
-    return true;
-}
+using headless::ParseDouble;
+using headless::ParseLong;
 
 // 8 is the smallest frame the analysis fields are meant for; 8192 keeps a
 // frame's buffers well inside what llvmpipe and most GPUs allow.
 constexpr long kMinSide = 8, kMaxSide = 8192;
-
-bool ParseSize(const std::string& s, int* w, int* h) {
-    const size_t x = s.find_first_of("xX");
-    long lw = 0, lh = 0;
-    if (x == std::string::npos || !ParseLong(s.substr(0, x), kMinSide, kMaxSide, &lw) ||
-        !ParseLong(s.substr(x + 1), kMinSide, kMaxSide, &lh))
-        return false;
-    *w = static_cast<int>(lw);
-    *h = static_cast<int>(lh);
-    return true;
-}
 
 Status Usage(const std::string& message) { return Fail(kExitUsage, message + " (see --help)"); }
 
@@ -146,7 +116,7 @@ Status ParseOptions(int argc, const char* const* argv, Options* o) {
             if (!value() || v.empty()) return Usage("--plugin needs a path");
             o->plugin = v;
         } else if (arg == "--size") {
-            if (!value() || !ParseSize(v, &o->width, &o->height))
+            if (!value() || !headless::ParseSize(v, kMinSide, kMaxSide, &o->width, &o->height))
                 return Usage("--size takes WxH with each side from 8 to 8192, e.g. 640x360; not '" + v + "'");
         } else if (arg == "--frames") {
             if (!value() || !ParseLong(v, 1, 10000000, &o->frames)) return Usage("--frames takes a count of at least 1");

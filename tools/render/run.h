@@ -43,8 +43,8 @@ Status PlanInput(const Options& options, bool picture, int default_width, int de
 
 // Resolves every --set against the plug-in's parameters (usage errors list
 // the valid names or items) without sending anything.
-Status ResolveSettings(const std::vector<ParamInfo>& params, const std::vector<std::string>& sets,
-                       std::vector<ParamSetting>* out);
-Status ApplySettings(HostSession& session, const std::vector<ParamSetting>& settings);
+Status ResolveSettings(const std::vector<headless::ParamInfo>& params, const std::vector<std::string>& sets,
+                       std::vector<headless::ParamSetting>* out);
+Status ApplySettings(HostSession& session, const std::vector<headless::ParamSetting>& settings);
 
 }  // namespace render

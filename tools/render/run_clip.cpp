@@ -4,6 +4,7 @@
 #include "render/frame_sink.h"
 #include "render/host_clock.h"
 #include "render/interrupt.h"
+#include "render/param_list.h"
 #include "render/run.h"
 
 namespace render {
@@ -33,7 +34,7 @@ Status RenderClip(const RunContext& run) {
     std::unique_ptr<HostSession> session;
     if (Status s = HostSession::Open(run.pluginPath, run.warn, &session); !s.ok()) return s;
     if (Status s = session->Instantiate(plan.width, plan.height); !s.ok()) return s;
-    std::vector<ParamSetting> settings;
+    std::vector<headless::ParamSetting> settings;
     if (Status s = ResolveSettings(session->Params(), o.sets, &settings); !s.ok()) return s;
     if (Status s = ApplySettings(*session, settings); !s.ok()) return s;
 

@@ -4,6 +4,9 @@
 
 namespace render {
 
+using headless::ParamInfo;
+using headless::ParamSetting;
+
 Status PlanInput(const Options& o, bool picture, int default_width, int default_height, InputPlan* plan) {
     constexpr long kPictureFrames = 10;  // enough for the effect's temporal fields to settle
     constexpr double kClipSeconds = 3;
@@ -56,7 +59,7 @@ Status ResolveSettings(const std::vector<ParamInfo>& params, const std::vector<s
     for (const std::string& text : sets) {
         ParamSetting setting;
         std::string error;
-        if (!ResolveSetting(params, text, &setting, &error)) return Fail(kExitUsage, error);
+        if (!headless::ResolveSetting(params, text, headless::OutOfRange::kRefuse, &setting, &error)) return Fail(kExitUsage, error);
         out->push_back(setting);
     }
     return Status::Ok();

@@ -15,6 +15,9 @@
 
 namespace render {
 
+using headless::ParamInfo;
+using headless::ParamSetting;
+
 Status RenderSheet(const RunContext& run) {
     const Options& o = run.options;
     {
@@ -39,7 +42,7 @@ Status RenderSheet(const RunContext& run) {
     SheetAxis rows, cols;
     std::string error;
     if (defaults) {
-        if (!FindParam(params, "Preset") || !FindParam(params, "Palette"))
+        if (!headless::FindParam(params, "Preset") || !headless::FindParam(params, "Palette"))
             return Fail(kExitUsage, "this plug-in has no Preset and Palette: give the sheet's axes with --rows/--cols");
     }
     const std::string row_spec = defaults ? "Preset" : o.sheetRows;
