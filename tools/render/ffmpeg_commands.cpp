@@ -83,7 +83,7 @@ Status ProbeVideo(const std::string& path, bool still, VideoInfo* info) {
     if (Status s = RunProbe(args, path, &out); !s.ok()) return s;
     const auto kv = ParseKeyValues(out);
     long w = 0, h = 0;
-    if (!kv.count("width") || !headless::ParseLong(kv.at("width"), 1, LONG_MAX, &w) ||
+    if (!kv.count("width") || !kv.count("height") || !headless::ParseLong(kv.at("width"), 1, LONG_MAX, &w) ||
         !headless::ParseLong(kv.at("height"), 1, LONG_MAX, &h))
         return Fail(kExitInput, "cannot read input '" + path + "': no video stream in it");
     if (w > 16384 || h > 16384)
