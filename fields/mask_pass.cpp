@@ -1,5 +1,8 @@
 #include "fields/mask_pass.h"
 
+#include <string>
+
+#include "fields/input_sampling_glsl.h"
 #include "fields/mask_pass_glsl.h"
 #include "framework/pass.h"
 #include "framework/pass_shaders.h"
@@ -7,7 +10,9 @@
 namespace fx {
 
 bool MaskPass::Compile() {
-    if (!mask_.Compile(kFullScreenVertex, kMaskFragment)) return false;
+    if (!mask_.Compile(kFullScreenVertex, std::string(kMaskFragmentHead) + kInputSampling + kMaskFragmentMain)) {
+        return false;
+    }
     inputTexture_ = mask_.Location("inputTexture");
     maxUV_ = mask_.Location("maxUV");
     fieldTexel_ = mask_.Location("fieldTexel");

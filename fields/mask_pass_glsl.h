@@ -6,7 +6,8 @@
 namespace fx {
 
 // r = coverage (2 x 2 supersample), a = luma x alpha.
-inline constexpr const char* kMaskFragment = R"GLSL(#version 410 core
+// Declarations, then kInputSampling, then kMaskFragmentMain.
+inline constexpr const char* kMaskFragmentHead = R"GLSL(#version 410 core
 uniform sampler2D inputTexture;
 uniform vec2 maxUV;
 uniform vec2 fieldTexel;
@@ -15,17 +16,9 @@ uniform float lumaKey;
 in vec2 uv;
 out vec4 fragColor;
 
-float lum(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+)GLSL";
 
-// Picture uv to texture coordinates. Linear filtering reads half a texel around
-// the sample point, so the point stays half a texel inside the picture: the
-// padding of a texture larger than its picture never bleeds into the field.
-vec2 pictureTexCoord(vec2 p)
-{
-    vec2 halfTexel = 0.5 / vec2(textureSize(inputTexture, 0));
-    return clamp(clamp(p, 0.0, 1.0) * maxUV, halfTexel, maxUV - halfTexel);
-}
-
+inline constexpr const char* kMaskFragmentMain = R"GLSL(
 void main()
 {
     vec2 o = fieldTexel * 0.25;

@@ -1,5 +1,8 @@
 #include "fields/motion_pass.h"
 
+#include <string>
+
+#include "fields/input_sampling_glsl.h"
 #include "fields/motion_pass_glsl.h"
 #include "framework/pass.h"
 #include "framework/pass_shaders.h"
@@ -7,7 +10,10 @@
 namespace fx {
 
 bool MotionPass::Compile() {
-    if (!program_.Compile(kFullScreenVertex, kMotionFragment)) return false;
+    if (!program_.Compile(kFullScreenVertex,
+                          std::string(kMotionFragmentHead) + kInputSampling + kMotionFragmentMain)) {
+        return false;
+    }
     inputTexture_ = program_.Location("inputTexture");
     prevTex_ = program_.Location("prevTex");
     maxUV_ = program_.Location("maxUV");

@@ -5,7 +5,8 @@
 
 namespace fx {
 
-inline constexpr const char* kMotionFragment = R"GLSL(#version 410 core
+// Declarations, then kInputSampling, then kMotionFragmentMain.
+inline constexpr const char* kMotionFragmentHead = R"GLSL(#version 410 core
 uniform sampler2D inputTexture;
 uniform sampler2D prevTex;  // last frame's motion field
 uniform vec2 maxUV;
@@ -16,16 +17,10 @@ uniform float warm;   // 0 until the stored luma is this input's
 in vec2 uv;
 out vec4 fragColor;
 
+)GLSL";
+
 // Premultiplied colour: a change of alpha reads as a change of luma too.
-float lum(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-
-// As in the mask pass: never closer than half a texel to the padding.
-vec2 pictureTexCoord(vec2 p)
-{
-    vec2 halfTexel = 0.5 / vec2(textureSize(inputTexture, 0));
-    return clamp(clamp(p, 0.0, 1.0) * maxUV, halfTexel, maxUV - halfTexel);
-}
-
+inline constexpr const char* kMotionFragmentMain = R"GLSL(
 void main()
 {
     vec2 o = fieldTexel * 0.25;
