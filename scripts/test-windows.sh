@@ -11,7 +11,6 @@ cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-windows
 
-if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
 log() { echo "test-windows: $*"; }
 start=$(date +%s)
 
@@ -20,15 +19,7 @@ start=$(date +%s)
 # server and xvfb-run; libgl1, libglx-mesa0, libgl1-mesa-dri: GLX with llvmpipe,
 # which Wine's opengl32 uses.
 packages=(wine wine64 xvfb xauth libgl1 libglx-mesa0 libgl1-mesa-dri)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  log "installing ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+./scripts/install-packages.sh "${packages[@]}"
 
 # ---------------------------------------------------------------- build
 ./scripts/build-windows.sh
