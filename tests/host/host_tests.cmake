@@ -13,10 +13,14 @@ gtest_discover_tests(host_tests DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "
 
 # The look: its own executable, because the shaders' clock must follow the host's
 # (FX_DEMO_CLOCK) from the first frame of the process.
-add_executable(look_tests ${CMAKE_CURRENT_LIST_DIR}/look_test.cpp)
+add_executable(look_tests
+  ${CMAKE_CURRENT_LIST_DIR}/look_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/golden_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/debris_look_test.cpp)
 target_include_directories(look_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(look_tests PRIVATE ffgl_headless GTest::gtest_main)
-target_compile_definitions(look_tests PRIVATE NACREL_PLUGIN_PATH="$<TARGET_FILE:Nacrel>")
+target_compile_definitions(look_tests PRIVATE NACREL_PLUGIN_PATH="$<TARGET_FILE:Nacrel>"
+  NACREL_GOLDEN_DIR="${PROJECT_SOURCE_DIR}/tests/golden")
 add_dependencies(look_tests Nacrel)
 gtest_discover_tests(look_tests DISCOVERY_MODE PRE_TEST
   PROPERTIES ENVIRONMENT "EGL_PLATFORM=surfaceless;FX_DEMO_CLOCK=1" TIMEOUT 900)
