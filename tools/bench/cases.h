@@ -1,0 +1,13 @@
+// The benchmarks nacrel-bench offers.
+#pragma once
+
+namespace bench {
+
+// Benchmarks whose names start with this are left out unless the command line
+// chooses them with --benchmark_filter (sizes too slow for the default run on
+// a software renderer).
+constexpr const char* kLargePrefix = "Large/";
+
+void RegisterCases();
+
+}  // namespace bench

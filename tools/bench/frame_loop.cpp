@@ -1,0 +1,150 @@
+#include "bench/frame_loop.h"
+
+#include <chrono>
+#include <functional>
+
+#include "bench/bench_host.h"
+#include "headless/checked_calls.h"
+#include "headless/frame_io.h"
+#include "headless/host_gl.h"
+#include "headless/state_check.h"
+
+namespace bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool g_any_failed = false;
+
+void Fail(benchmark::State& state, const std::string& why) {
+    g_any_failed = true;
+    state.SkipWithError(why.c_str());
+}
+
+// Runs an FFGL call with the contract checked after it; empty when all is well.
+std::string Checked(const std::string& what, const std::function<uint32_t()>& call) {
+    const headless::FoundState found = headless::SnapshotFoundState();
+    const uint32_t result = call();
+    const std::vector<std::string> broken = headless::CheckContextState(found);
+    if (!broken.empty()) return what + " broke the GL context-state contract: " + headless::JoinLines(broken);
+    if (result != ffgl::kSuccess) return what + " failed";
+    return {};
+}
+
+// Walks the performer's frames forwards then backwards, so the cycle never
+// makes the figure jump across the stage (a jump would be a burst of motion
+// that a real performer never gives).
+int PingPong(long frame) {
+    const long period = 2L * (kPerformerFrames - 1);
+    const long k = frame % period;
+    return static_cast<int>(k < kPerformerFrames ? k : period - k);
+}
+
+// Everything a host does between two process calls: new input, time, beat,
+// a cleared target. Done outside the timed span, then flushed to completion so
+// none of it is billed to the next frame.
+std::string PrepareFrame(BenchHost& host, void* instance, headless::InputTexture& input,
+                         headless::HostFramebuffer& target, const std::vector<std::vector<uint8_t>>& frames,
+                         long frame) {
+    std::string error;
+    if (!input.Upload(frames[PingPong(frame)], &error)) return "input upload: " + error;
+    const double seconds = frame / kFps;
+    headless::Plugin& plugin = host.Plugin();
+    if (host.WantsTime() && plugin.SetTime(instance, seconds) != ffgl::kSuccess) return "set time (code 20) failed";
+    const float bar_phase = static_cast<float>(seconds * 2.0 / 4.0 - static_cast<long>(seconds * 2.0 / 4.0));
+    if (plugin.SetBeatInfo(instance, 120.0f, bar_phase) != ffgl::kSuccess) return "beat info (code 38) failed";
+    target.Clear(0, 0, 0, 0);
+    headless::GL().Finish();
+    return {};
+}
+
+// The process call the way ProcessChecked makes it, minus the state check,
+// which walks every texture unit and would cost more than a small frame.
+uint32_t ProcessUnchecked(headless::Plugin& plugin, void* instance, const headless::InputTexture& input,
+                          const headless::HostFramebuffer& target) {
+    const headless::HostGL& gl = headless::GL();
+    gl.BindFramebuffer(GL_FRAMEBUFFER, target.Fbo());
+    gl.Viewport(0, 0, target.Width(), target.Height());
+    return plugin.Process(instance, {input.Describe()}, target.Fbo());
+}
+
+// Runs the frames; returns an error or empty. Split from RunCase so that the
+// instance is de-instantiated on every path.
+std::string Measure(benchmark::State& state, BenchHost& host, void* instance, const Case& c,
+                    headless::InputTexture& input, headless::HostFramebuffer& target) {
+    headless::Plugin& plugin = host.Plugin();
+    for (const std::string& s : c.settings) {
+        headless::ParamSetting setting;
+        std::string error;
+        if (!host.Resolve(s, &setting, &error)) return error;
+        error = Checked("set parameter (code 8) " + s,
+                        [&] { return plugin.SetParameter(instance, setting.index, setting.value); });
+        if (!error.empty()) return error;
+    }
+
+    const auto& frames = host.PerformerFrames(c.width, c.height);
+    const ffgl::FFGLViewportStruct viewport{0, 0, static_cast<uint32_t>(c.width), static_cast<uint32_t>(c.height)};
+    long frame = 0;
+    for (; frame < kWarmupFrames; ++frame) {
+        if (std::string e = PrepareFrame(host, instance, input, target, frames, frame); !e.empty()) return e;
+        const bool last = frame == kWarmupFrames - 1;
+        if (last) {
+            const headless::CallReport r = headless::ProcessChecked(plugin, instance, {&input}, target, viewport);
+            if (!r.Ok()) return r.Describe("process (code 17)");
+        } else if (ProcessUnchecked(plugin, instance, input, target) != ffgl::kSuccess) {
+            return "process (code 17) failed while warming up";
+        }
+    }
+    if (const auto errors = headless::DrainGlErrors(); !errors.empty())
+        state.SetLabel("GL errors pending after warm-up: " + headless::JoinLines(errors));
+
+    double total = 0;
+    for (auto _ : state) {
+        if (std::string e = PrepareFrame(host, instance, input, target, frames, frame++); !e.empty()) return e;
+        const Clock::time_point start = Clock::now();
+        const uint32_t result = ProcessUnchecked(plugin, instance, input, target);
+        headless::GL().Finish();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (result != ffgl::kSuccess) return "process (code 17) failed at frame " + std::to_string(frame - 1);
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    const double frames_timed = static_cast<double>(state.iterations());
+    if (frames_timed > 0 && total > 0) {
+        state.counters["ms_per_frame"] = total * 1000.0 / frames_timed;
+        state.counters["fps"] = frames_timed / total;
+    }
+    return {};
+}
+
+}  // namespace
+
+bool AnyCaseFailed() { return g_any_failed; }
+
+void RunCase(benchmark::State& state, const Case& c) {
+    BenchHost* host = Host();
+    if (host == nullptr) {
+        Fail(state, "no plug-in loaded");
+        return;
+    }
+    headless::InputTexture input;
+    headless::HostFramebuffer target;
+    std::string error;
+    if (!input.Create(c.width, c.height, 0, 0, &error) || !target.Create(c.width, c.height, &error)) {
+        Fail(state, "host frame: " + error);
+        return;
+    }
+    const ffgl::FFGLViewportStruct viewport{0, 0, static_cast<uint32_t>(c.width), static_cast<uint32_t>(c.height)};
+    const headless::InstanceReport made = headless::InstantiateChecked(host->Plugin(), viewport);
+    if (!made.Ok()) {
+        if (made.instance != nullptr) host->Plugin().Deinstantiate(made.instance);
+        Fail(state, made.Describe());
+        return;
+    }
+    error = Measure(state, *host, made.instance, c, input, target);
+    const headless::CallReport gone = headless::DeinstantiateChecked(host->Plugin(), made.instance);
+    if (error.empty() && !gone.Ok()) error = gone.Describe("de-instantiate (code 19)");
+    if (!error.empty()) Fail(state, error);
+}
+
+}  // namespace bench

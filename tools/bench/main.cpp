@@ -1,0 +1,52 @@
+// nacrel-bench: the per-frame cost of the Nacrel plug-in, measured through
+// plugMain alone in a headless GL context (see README.md, "Benchmarks").
+//
+//   nacrel-bench [--plugin PATH] [Google Benchmark flags]
+//
+// The plug-in is --plugin, else $NACREL_BENCH_PLUGIN, else Nacrel.so in this
+// build tree. Sizes too slow for a default run are named Large/... and run
+// only when --benchmark_filter picks them.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_host.h"
+#include "bench/cases.h"
+#include "bench/frame_loop.h"
+#include "bench/plugin_path.h"
+
+int main(int argc, char** argv) {
+    std::string plugin_path, error;
+    if (!bench::TakePluginPath(&argc, argv, &plugin_path, &error)) {
+        std::fprintf(stderr, "nacrel-bench: %s\n", error.c_str());
+        return 2;
+    }
+
+    // Without a filter of the user's, leave out the Large/ benchmarks.
+    std::vector<char*> args(argv, argv + argc);
+    bool filtered = false;
+    for (char* a : args) filtered = filtered || std::strncmp(a, "--benchmark_filter", 18) == 0;
+    std::string default_filter = std::string("--benchmark_filter=-") + bench::kLargePrefix;
+    if (!filtered) args.push_back(default_filter.data());
+    int n = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 2;
+
+    std::unique_ptr<bench::BenchHost> host = bench::BenchHost::Open(plugin_path, &error);
+    if (!host) {
+        std::fprintf(stderr, "nacrel-bench: %s\n", error.c_str());
+        return 1;
+    }
+    bench::SetHost(host.get());
+    benchmark::AddCustomContext("plugin", plugin_path);
+    benchmark::AddCustomContext("renderer", host->Renderer());
+    bench::RegisterCases();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    bench::SetHost(nullptr);
+    return bench::AnyCaseFailed() ? 1 : 0;
+}
