@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libglew-dev libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
-  libgtest-dev libpng-dev ffmpeg
+  libgtest-dev libbenchmark-dev libpng-dev ffmpeg
 )
 
 "$(dirname "$0")/install-packages.sh" "${packages[@]}"
