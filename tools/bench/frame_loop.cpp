@@ -51,8 +51,12 @@ std::string PrepareFrame(BenchHost& host, void* instance, headless::InputTexture
     const double seconds = frame / kFps;
     headless::Plugin& plugin = host.Plugin();
     if (host.WantsTime() && plugin.SetTime(instance, seconds) != ffgl::kSuccess) return "set time (code 20) failed";
-    const float bar_phase = static_cast<float>(seconds * 2.0 / 4.0 - static_cast<long>(seconds * 2.0 / 4.0));
-    if (plugin.SetBeatInfo(instance, 120.0f, bar_phase) != ffgl::kSuccess) return "beat info (code 38) failed";
+    // A steady 120 bpm in 4/4, as a host playing a track would send it.
+    constexpr double kBpm = 120.0, kBeatsPerBar = 4.0;
+    const double bars = seconds * kBpm / 60.0 / kBeatsPerBar;
+    const float bar_phase = static_cast<float>(bars - static_cast<long>(bars));
+    if (plugin.SetBeatInfo(instance, static_cast<float>(kBpm), bar_phase) != ffgl::kSuccess)
+        return "beat info (code 38) failed";
     target.Clear(0, 0, 0, 0);
     headless::GL().Finish();
     return {};
