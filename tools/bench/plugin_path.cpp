@@ -1,27 +1,11 @@
 #include "bench/plugin_path.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 
+#include "headless/default_plugin.h"
+
 namespace bench {
-namespace {
-
-// The bench is built as BUILD/tools/nacrel-bench and the plug-in as
-// BUILD/Nacrel.so: found from the executable, not the current folder, so the
-// bench measures the plug-in of its own build wherever it is run from.
-std::string DefaultPlugin() {
-    char buf[4096];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "Nacrel.so";
-    std::string dir(buf, size_t(n));
-    dir = dir.substr(0, dir.find_last_of('/'));
-    return dir.substr(0, dir.find_last_of('/')) + "/Nacrel.so";
-}
-
-}  // namespace
-
 bool TakePluginPath(int* argc, char** argv, std::string* path, std::string* error) {
     std::string flag;
     int out = 1;
@@ -46,7 +30,7 @@ bool TakePluginPath(int* argc, char** argv, std::string* path, std::string* erro
     } else if (const char* env = std::getenv(kPluginEnv); env != nullptr && *env != '\0') {
         *path = env;
     } else {
-        *path = DefaultPlugin();
+        *path = headless::DefaultPluginPath();
     }
     return true;
 }

@@ -2,39 +2,13 @@
 // (Nacrel by default), feeds it frames the way a live host does (time, beat,
 // parameters, one input texture per frame) in a headless OpenGL context, and
 // writes the result as a video, PNGs or a contact sheet. `--help` lists it all.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
+#include "headless/default_plugin.h"
 #include "render/interrupt.h"
 #include "render/options.h"
 #include "render/run.h"
-
-namespace {
-
-bool IsFile(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The tool is built as build/tools/nacrel-render, the plug-in as
-// build/Nacrel.so: found from where the executable is, not from the current
-// folder, so the tool works when run from anywhere.
-std::string DefaultPlugin() {
-    char buf[4096];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "Nacrel.so";
-    std::string dir(buf, size_t(n));
-    dir = dir.substr(0, dir.find_last_of('/'));
-    const std::string parent = dir.substr(0, dir.find_last_of('/'));
-    for (const std::string& candidate : {parent + "/Nacrel.so", dir + "/Nacrel.so"})
-        if (IsFile(candidate)) return candidate;
-    return parent + "/Nacrel.so";
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace render;
@@ -50,8 +24,8 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     InstallInterruptHandlers();
-    run.pluginPath = o.plugin.empty() ? DefaultPlugin() : o.plugin;
-    if (!IsFile(run.pluginPath)) {
+    run.pluginPath = o.plugin.empty() ? headless::DefaultPluginPath() : o.plugin;
+    if (!headless::IsRegularFile(run.pluginPath)) {
         std::fprintf(stderr, "nacrel-render: no plug-in at '%s'%s\n", run.pluginPath.c_str(),
                      o.plugin.empty() ? ": build it (cmake --build build) or pass --plugin PATH" : "");
         return kExitPlugin;
