@@ -108,6 +108,7 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& frame) {
     if (input.Handle == 0 || input.Width == 0 || input.Height == 0) return ffgl::kFail;
 
     report_ = FrameReport();
+    const EntryFramebuffers entryFramebuffers;  // for every pass of this frame
     FrameContext f;
     f.quad = &Quad();
     f.hostTime = HostTime();

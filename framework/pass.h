@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 
 #include "framework/render_target.h"
 #include "host/gl.h"
@@ -86,14 +87,47 @@ private:
     const PassInputs& inputs_;
 };
 
+// The draw and read framebuffers bound when the host's call arrived. RenderFrame
+// holds one for the length of a frame, so that its passes put the host's bindings
+// back from these values instead of asking the context before every pass: a query
+// can stall a driver that runs GL on a thread of its own. Outside a frame (target
+// creation, tests) the bindings are queried as usual. One render thread, so a
+// plain static is enough.
+class EntryFramebuffers {
+public:
+    EntryFramebuffers() : previous_(current_) {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+        current_ = this;
+    }
+    ~EntryFramebuffers() { current_ = previous_; }
+    EntryFramebuffers(const EntryFramebuffers&) = delete;
+    EntryFramebuffers& operator=(const EntryFramebuffers&) = delete;
+
+    static const EntryFramebuffers* Current() { return current_; }
+
+    GLint draw = 0;
+    GLint read = 0;
+
+private:
+    EntryFramebuffers* previous_;
+    static inline EntryFramebuffers* current_ = nullptr;
+};
+
+// Binds a pass's framebuffer for drawing and reading and rebinds the ones found
+// on exit; a pass into the bound framebuffer binds nothing.
 class ScopedDrawFramebuffer {
 public:
     explicit ScopedDrawFramebuffer(const PassTarget& target) : active_(target.bindFramebuffer) {
-        if (active_) {
+        if (!active_) return;
+        if (const EntryFramebuffers* entry = EntryFramebuffers::Current()) {
+            draw_ = entry->draw;
+            read_ = entry->read;
+        } else {
             glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw_);
             glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_);
-            glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
         }
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     }
     ~ScopedDrawFramebuffer() {
         if (active_) {

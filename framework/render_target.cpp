@@ -1,5 +1,6 @@
 #include "framework/render_target.h"
 
+#include "framework/pass.h"
 #include "host/scoped_gl.h"
 
 namespace fx {
@@ -60,7 +61,7 @@ void RenderTarget::Release() {
 
 void RenderTarget::Clear() const {
     if (!Exists()) return;
-    host::ScopedFramebuffer bind(framebuffer_);
+    ScopedDrawFramebuffer bind(PassTarget::Of(*this));
     glViewport(0, 0, width_, height_);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
