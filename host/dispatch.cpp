@@ -250,7 +250,7 @@ FFMixed DispatchInstance(uint32_t code, FFMixed input, Instance* instance) {
         case ffgl::kGetParameterEvents: {
             auto* q = static_cast<ffgl::GetParamEventsStruct*>(input.PointerValue);
             if (!q) return Fail();
-            if (q->events == nullptr) q->numEvents = 0;  // nothing ever changes after the list is shown
+            q->numEvents = 0;  // nothing ever changes after the list is shown
             return UInt(kSuccess);
         }
         case ffgl::kEnablePluginCap: return UInt(index == ffgl::kCapSetTime ? kSuccess : kFail);
@@ -285,7 +285,5 @@ FFMixed Dispatch(uint32_t functionCode, FFMixed input, void* instanceHandle) {
 }
 
 void SetLogCallback(ffgl::LogFn log) { State().log = log; }
-
-ffgl::LogFn LogCallback() { return State().log; }
 
 }  // namespace host

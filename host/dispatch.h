@@ -7,7 +7,8 @@
 namespace host {
 
 ffgl::FFMixed Dispatch(uint32_t functionCode, ffgl::FFMixed input, void* instance);
+// Stores the host's log function; the plug-in reports through standard output
+// and the debugger output instead, so it is never called.
 void SetLogCallback(ffgl::LogFn log);
-ffgl::LogFn LogCallback();
 
 }  // namespace host

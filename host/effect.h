@@ -54,7 +54,6 @@ public:
     uint32_t ProcessOpenGL(const ffgl::ProcessOpenGLStruct& frame);
     // Code 19 before destruction.
     void DeInitGL();
-    bool GlInitialised() const { return glReady_; }
     void SetHostTime(double seconds) { hostTime_ = seconds; }
     void SetBeatInfo(float bpm, float barPhase);
     void Resize(const ffgl::FFGLViewportStruct& viewport) { viewport_ = viewport; }
@@ -66,7 +65,6 @@ public:
     float BarPhase() const { return barPhase_; }
     const ScreenQuad& Quad() const { return quad_; }
     const Program& MainProgram() const { return mainProgram_; }
-    const KitFrameValues& FrameValues() const { return frameValues_; }
     // Sets the kit's defaults and the parameter values on the program in use,
     // through locations resolved once for that program.
     void ApplyKitUniforms(const KitUniforms& uniforms) const { uniforms.Apply(frameValues_, params_); }
