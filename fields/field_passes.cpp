@@ -34,9 +34,9 @@ bool FieldPasses::Stabilise(FrameContext& f, const host::Effect& effect, const P
     // f.frameInterval is still the previous frame's here.
     const float edgeSmooth = ParamOr(effect, params.edgeSmooth, 0.8f);
     const float amin = EdgeStrength(edgeSmooth, f.frameInterval);
-    const bool revealWanted = revealOn_ && ParamOr(effect, params.motionMode, 0.0f) > 0.5f &&
+    const bool revealWanted = revealOn_ && ItemOr(effect, params.motionMode, 0) == 1 &&
                               ParamOr(effect, params.motion, 1.0f) > 0.001f;
-    const bool edgesWanted = ParamOr(effect, params.scope, 1.0f) >= 0.5f && edgeSmooth > 0.001f;
+    const bool edgesWanted = ItemOr(effect, params.scope, 1) == 1 && edgeSmooth > 0.001f;
     if (!revealWanted && !edgesWanted) {
         stabilisedLastFrame_ = false;
         revealedLastFrame_ = false;
@@ -53,7 +53,11 @@ bool FieldPasses::Stabilise(FrameContext& f, const host::Effect& effect, const P
 
     const Size size = StabilisationSize(f.inputHardwareWidth, f.inputHardwareHeight, f.scaling, f.scaled);
     switch (stabilisation_.EnsurePair(size)) {
-        case StabilisationPass::PairState::Failed: return false;  // the host's input it is; retried next frame
+        case StabilisationPass::PairState::Failed:
+            // The host's input it is, retried next frame. The reveal trail belongs to the
+            // old size: let it go too, or it would come back frozen.
+            reveal_.ReleasePair();
+            return false;
         case StabilisationPass::PairState::Created:
             reveal_.ReleasePair();
             reveal_.RestartWarmUp();

@@ -6,14 +6,13 @@
 namespace fx {
 
 bool FXBase::StartDebris(const FrameContext& f) {
-    const int material = RoundHalfAway(ParamOr(*this, param_.material, 0.0f));
-    return debris_.Begin(material, ParamOr(*this, param_.debris, 0.0f), f.scaled, f.hostViewport);
+    return debris_.Begin(ItemOr(*this, param_.material, 0), ParamOr(*this, param_.debris, 0.0f), f.scaled, f.hostViewport);
 }
 
 void FXBase::RunDebris(const FrameContext& f) {
     const FieldTextures fields = CurrentFieldTextures();
     DebrisFrame d;
-    d.material = RoundHalfAway(ParamOr(*this, param_.material, 0.0f));
+    d.material = ItemOr(*this, param_.material, 0);
     d.ownMaterial = setup_.ownDebrisMaterial;
     d.amount = ParamOr(*this, param_.debris, 0.0f);
     d.collide = ParamOr(*this, param_.collide, 1.0f);

@@ -19,14 +19,12 @@ int FieldHeight(uint32_t viewportWidth, uint32_t viewportHeight) {
     return std::max(16, RoundHalfAway(h * kFieldWidth / w));
 }
 
-float RenderScale(bool hasParam, float optionValue, int viewportWidth, int viewportHeight) {
-    if (hasParam) {
-        switch (RoundHalfAway(optionValue)) {
-            case 1: return 1.0f;
-            case 2: return 0.75f;
-            case 3: return 0.5f;
-            default: break;
-        }
+float RenderScale(int item, int viewportWidth, int viewportHeight) {
+    switch (item) {
+        case 1: return 1.0f;
+        case 2: return 0.75f;
+        case 3: return 0.5f;
+        default: break;
     }
     // "Auto": keep everything up to a little above 3840 x 2160 at full size and bring
     // larger outputs down to about 8.3 million pixels.

@@ -14,8 +14,8 @@ int RoundHalfAway(double v);
 // Field height H for a viewport: max(16, round(max(1, h) * 480 / max(1, w))).
 int FieldHeight(uint32_t viewportWidth, uint32_t viewportHeight);
 
-// Render scale from the Render_Scale option value (or "Auto" when hasParam is false).
-float RenderScale(bool hasParam, float optionValue, int viewportWidth, int viewportHeight);
+// Render scale from the item Render_Scale selects (0 "Auto", also for an effect without it).
+float RenderScale(int item, int viewportWidth, int viewportHeight);
 inline bool ScalingOn(float s) { return s < 0.999f; }
 
 struct Size {

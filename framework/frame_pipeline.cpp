@@ -127,8 +127,8 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& frame) {
     }
 
     // 3. Mask settings.
-    f.maskMode = static_cast<int>(ParamOr(*this, param_.maskSource, 0.0f));
-    if (ParamOr(*this, param_.scope, 1.0f) < 0.5f) f.maskMode = 2;
+    f.maskMode = ItemOr(*this, param_.maskSource, 0);
+    if (ItemOr(*this, param_.scope, 1) == 0) f.maskMode = 2;  // "Full Frame": everything is subject
     f.lumaKey = ParamOr(*this, param_.lumaKey, 0.12f);
     report_.maskMode = f.maskMode;
 
@@ -143,8 +143,7 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& frame) {
     f.inputHardwareHeight = static_cast<int>(hardwareHeight);
     f.maxUV[0] = static_cast<float>(input.Width) / static_cast<float>(hardwareWidth);
     f.maxUV[1] = static_cast<float>(input.Height) / static_cast<float>(hardwareHeight);
-    f.renderScale = RenderScale(param_.renderScale >= 0, ParamOr(*this, param_.renderScale, 0.0f), f.hostViewport[2],
-                                f.hostViewport[3]);
+    f.renderScale = RenderScale(ItemOr(*this, param_.renderScale, 0), f.hostViewport[2], f.hostViewport[3]);
     perfLog_.BeginFrame();
     f.scaling = ScalingOn(f.renderScale);
     f.scaled = ScaledRenderSize(f.hostViewport[2], f.hostViewport[3], f.renderScale);

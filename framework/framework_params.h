@@ -32,4 +32,12 @@ inline float ParamOr(const host::Effect& effect, int index, float fallback) {
     return index >= 0 ? effect.ParamValue(static_cast<std::size_t>(index)) : fallback;
 }
 
+// The item an option parameter selects, by the one rule the host's display and the
+// shaders' uniform follow too (a value that is no item index selects item 0), or the
+// fallback item when the effect lacks the parameter.
+inline int ItemOr(const host::Effect& effect, int index, int fallback) {
+    const host::Param* p = index >= 0 ? effect.ParamAt(static_cast<std::size_t>(index)) : nullptr;
+    return p ? p->SelectedItem() : fallback;
+}
+
 }  // namespace fx

@@ -18,7 +18,7 @@ TEST(FrameMath, FieldHeightFollowsTheKitViewport) {
 
 TEST(FrameMath, RenderScaleAndScaledSize) {
     const struct {
-        float option;  // -1: no Render_Scale parameter
+        int item;  // the selected item; the effect without Render_Scale passes "Auto"
         int w, h;
         float scale;
         Size scaled;
@@ -27,19 +27,17 @@ TEST(FrameMath, RenderScaleAndScaledSize) {
         {0, 4096, 2160, 1.0f, {4096, 2160}},  // inside the dead band
         {0, 5120, 2880, 0.75f, {3840, 2160}},
         {0, 7680, 4320, 0.5f, {3840, 2160}},
-        {-1, 7680, 4320, 0.5f, {3840, 2160}},  // no parameter counts as "Auto"
         {0, 0, 0, 1.0f, {16, 16}},
         {1, 7680, 4320, 1.0f, {7680, 4320}},
         {2, 1920, 1080, 0.75f, {1440, 810}},
         {3, 1920, 1080, 0.5f, {960, 540}},
         {3, 20, 20, 0.5f, {16, 16}},  // the 16-pixel minimum
-        {2.6f, 100, 100, 0.5f, {50, 50}},  // rounded to "50%"
-        {7, 640, 360, 1.0f, {640, 360}},   // not an item: "Auto"
+        {3, 100, 100, 0.5f, {50, 50}},
     };
     for (const auto& c : cases) {
-        const float s = fx::RenderScale(c.option >= 0, c.option, c.w, c.h);
-        EXPECT_FLOAT_EQ(s, c.scale) << c.option << " at " << c.w << "x" << c.h;
-        EXPECT_EQ(fx::ScaledRenderSize(c.w, c.h, s), c.scaled) << c.option << " at " << c.w << "x" << c.h;
+        const float s = fx::RenderScale(c.item, c.w, c.h);
+        EXPECT_FLOAT_EQ(s, c.scale) << c.item << " at " << c.w << "x" << c.h;
+        EXPECT_EQ(fx::ScaledRenderSize(c.w, c.h, s), c.scaled) << c.item << " at " << c.w << "x" << c.h;
     }
     EXPECT_FALSE(fx::ScalingOn(1.0f));
     EXPECT_TRUE(fx::ScalingOn(0.75f));
