@@ -95,7 +95,7 @@ struct CurrentGuard {
 
 }  // namespace
 
-std::unique_ptr<GlContext> GlContext::Create(std::string* error, int major, int minor) {
+std::unique_ptr<GlContext> GlContext::Create(std::string* error, int major, int minor, Profile profile) {
     std::string local_error;
     if (error == nullptr) error = &local_error;
 
@@ -109,14 +109,16 @@ std::unique_ptr<GlContext> GlContext::Create(std::string* error, int major, int 
         *error = "EGL display lacks EGL_KHR_surfaceless_context";
         return nullptr;
     }
-    if (!eglBindAPI(EGL_OPENGL_API)) {
-        *error = EglErrorText("eglBindAPI(EGL_OPENGL_API)");
+    ctx->api_ = profile == Profile::kEs ? EGL_OPENGL_ES_API : EGL_OPENGL_API;
+    if (!eglBindAPI(ctx->api_)) {
+        *error = EglErrorText("eglBindAPI");
         return nullptr;
     }
 
     EGLConfig config = nullptr;  // EGL_NO_CONFIG_KHR
     if (!HasExtension(display_ext, "EGL_KHR_no_config_context")) {
-        const EGLint config_attribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+        const EGLint config_attribs[] = {EGL_RENDERABLE_TYPE, profile == Profile::kEs ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT,
+                                         EGL_NONE};
         EGLint count = 0;
         if (!eglChooseConfig(display, config_attribs, &config, 1, &count) || count < 1) {
             *error = "EGL offers no config that renders OpenGL";
@@ -127,12 +129,21 @@ std::unique_ptr<GlContext> GlContext::Create(std::string* error, int major, int 
     const EGLint context_attribs[] = {
         EGL_CONTEXT_MAJOR_VERSION, major,
         EGL_CONTEXT_MINOR_VERSION, minor,
-        EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+        EGL_CONTEXT_OPENGL_PROFILE_MASK,
+        profile == Profile::kCore ? EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT : EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
         EGL_NONE,
     };
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, context_attribs);
+    const EGLint es_context_attribs[] = {
+        EGL_CONTEXT_MAJOR_VERSION, major,
+        EGL_CONTEXT_MINOR_VERSION, minor,
+        EGL_NONE,
+    };
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT,
+                                          profile == Profile::kEs ? es_context_attribs : context_attribs);
     if (context == EGL_NO_CONTEXT) {
-        *error = EglErrorText("eglCreateContext(OpenGL core " + std::to_string(major) + "." +
+        *error = EglErrorText(std::string("eglCreateContext(OpenGL ") +
+                              (profile == Profile::kCore ? "core " : profile == Profile::kEs ? "ES " : "compatibility ") +
+                              std::to_string(major) + "." +
                               std::to_string(minor) + ")");
         return nullptr;
     }
@@ -168,7 +179,7 @@ GlContext::~GlContext() {
 }
 
 bool GlContext::MakeCurrent(std::string* error) {
-    eglBindAPI(EGL_OPENGL_API);  // the bound API is per thread
+    eglBindAPI(api_);  // the bound API is per thread
     if (!eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_)) {
         if (error) *error = EglErrorText("eglMakeCurrent");
         return false;
@@ -182,6 +193,7 @@ bool GlContext::MakeCurrent(std::string* error) {
 }
 
 void GlContext::ReleaseCurrent() {
+    eglBindAPI(api_);
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 

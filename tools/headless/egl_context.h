@@ -12,11 +12,15 @@ namespace headless {
 
 class GlContext {
 public:
-    // Asks for an OpenGL `major`.`minor` core context and accepts any higher
-    // version. Returns null and fills *error (never aborts) when EGL, the
-    // surfaceless platform or a suitable context is unavailable. The context
-    // current before the call stays current.
-    static std::unique_ptr<GlContext> Create(std::string* error, int major = 4, int minor = 1);
+    // kEs: an OpenGL ES context, what a host may probe with before its real one.
+    enum class Profile { kCore, kCompatibility, kEs };
+
+    // Asks for an OpenGL `major`.`minor` context of the profile (core unless
+    // said otherwise) and accepts any higher version. Returns null and fills
+    // *error (never aborts) when EGL, the surfaceless platform or a suitable
+    // context is unavailable. The context current before the call stays current.
+    static std::unique_ptr<GlContext> Create(std::string* error, int major = 4, int minor = 1,
+                                             Profile profile = Profile::kCore);
 
     ~GlContext();
     GlContext(const GlContext&) = delete;
@@ -43,6 +47,7 @@ private:
 
     void* display_ = nullptr;  // EGLDisplay
     void* context_ = nullptr;  // EGLContext
+    unsigned api_ = 0;         // the EGL client API it belongs to
     int major_ = 0;
     int minor_ = 0;
     std::string version_;
