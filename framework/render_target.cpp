@@ -12,9 +12,6 @@ bool RenderTarget::Create(GLsizei width, GLsizei height, GLenum internalFormat) 
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (width > maxSize || height > maxSize) return false;
 
-    // Drain errors left by others so that an allocation failure is seen as ours.
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-    }
     glGenFramebuffers(1, &framebuffer_);
     glGenTextures(1, &texture_);
     if (framebuffer_ == 0 || texture_ == 0) {
@@ -33,8 +30,11 @@ bool RenderTarget::Create(GLsizei width, GLsizei height, GLenum internalFormat) 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
     if (previousUnpack != 0) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(previousUnpack));
-    bool ok = glGetError() == GL_NO_ERROR;
-    if (ok) {
+    // A texture the driver could not give storage (out of memory) is an incomplete
+    // attachment: completeness tells a failed allocation without reading the error
+    // queue, which belongs to the host.
+    bool ok = false;
+    {
         host::ScopedFramebuffer bind(framebuffer_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
         ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;

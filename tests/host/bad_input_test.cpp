@@ -93,3 +93,39 @@ TEST_F(BadInputTest, FrameWithoutInputFailsAndLeavesTheFramebufferUntouched) {
     EXPECT_EQ(target.ReadRgba(), before);
     Deinstantiate(instance);
 }
+
+TEST_F(BadInputTest, AnInputTooLargeToCopyDropsTheCopyAndItsRevealTrailThenRecovers) {
+    // A host that reports a hardware size beyond any texture the driver can make:
+    // the stabilised copy cannot be made at that size, and the reveal trail, which
+    // has the copy's size, must not linger at the old one.
+    constexpr uint32_t kW = 64, kH = 36;
+    headless::InputTexture input;
+    MakeInput(input, kW, kH);
+    headless::HostFramebuffer target;
+    ASSERT_TRUE(target.Create(kW, kH));
+    void* instance = Instantiate(kW, kH);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(plugin_->SetParameter(instance, static_cast<uint32_t>(IndexOf("Motion_Mode")), 1.0f), ffgl::kSuccess);
+    auto frame = [&](double t) {
+        plugin_->SetTime(instance, t);
+        headless::CallReport r = headless::ProcessChecked(*plugin_, instance, {&input}, target, {0, 0, kW, kH});
+        EXPECT_TRUE(r.Ok()) << r.Describe("process");
+    };
+    frame(1.0);
+    frame(1.1);
+    const headless::GlObjectCounts withTrail = headless::CountGlObjects();
+
+    ffgl::FFGLTextureStruct huge = input.Describe();
+    huge.HardwareWidth = 1u << 20;
+    headless::CallReport r = headless::ProcessChecked(*plugin_, instance, std::vector<ffgl::FFGLTextureStruct>{huge},
+                                                      target, {0, 0, kW, kH});
+    EXPECT_TRUE(r.Ok()) << r.Describe("process with a huge hardware size");
+    const headless::GlObjectCounts without = headless::CountGlObjects();
+    // Both pairs (two textures and two framebuffers each) are gone.
+    EXPECT_EQ(without.textures, withTrail.textures - 4) << headless::DescribeObjectChange(withTrail, without);
+    EXPECT_EQ(without.framebuffers, withTrail.framebuffers - 4) << headless::DescribeObjectChange(withTrail, without);
+
+    frame(1.2);
+    EXPECT_EQ(headless::CountGlObjects(), withTrail) << headless::DescribeObjectChange(withTrail, headless::CountGlObjects());
+    Deinstantiate(instance);
+}

@@ -44,15 +44,20 @@ CallReport DeinstantiateChecked(Plugin& plugin, void* instance) {
 
 CallReport ProcessChecked(Plugin& plugin, void* instance, const std::vector<const InputTexture*>& inputs,
                           const HostFramebuffer& target, const ffgl::FFGLViewportStruct& viewport) {
+    std::vector<ffgl::FFGLTextureStruct> textures;
+    for (const InputTexture* in : inputs)
+        if (in != nullptr) textures.push_back(in->Describe());
+    return ProcessChecked(plugin, instance, textures, target, viewport);
+}
+
+CallReport ProcessChecked(Plugin& plugin, void* instance, const std::vector<ffgl::FFGLTextureStruct>& textures,
+                          const HostFramebuffer& target, const ffgl::FFGLViewportStruct& viewport) {
     const HostGL& gl = GL();
     const FoundState before = SnapshotFoundState();
 
     gl.BindFramebuffer(GL_FRAMEBUFFER, target.Fbo());
     gl.Viewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), static_cast<GLsizei>(viewport.width),
                 static_cast<GLsizei>(viewport.height));
-    std::vector<ffgl::FFGLTextureStruct> textures;
-    for (const InputTexture* in : inputs)
-        if (in != nullptr) textures.push_back(in->Describe());
 
     CallReport report;
     const FoundState found = SnapshotFoundState();

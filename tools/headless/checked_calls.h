@@ -39,5 +39,9 @@ CallReport DeinstantiateChecked(Plugin& plugin, void* instance);
 // framebuffer bindings and viewport it had before. Null inputs are skipped.
 CallReport ProcessChecked(Plugin& plugin, void* instance, const std::vector<const InputTexture*>& inputs,
                           const HostFramebuffer& target, const ffgl::FFGLViewportStruct& viewport);
+// The same with the texture descriptions as the host hands them over, which may
+// say anything (sizes the texture does not have, a name that is no texture).
+CallReport ProcessChecked(Plugin& plugin, void* instance, const std::vector<ffgl::FFGLTextureStruct>& textures,
+                          const HostFramebuffer& target, const ffgl::FFGLViewportStruct& viewport);
 
 }  // namespace headless
