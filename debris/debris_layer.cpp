@@ -32,6 +32,12 @@ int MaterialRow(int material, int ownMaterial) {
 
 }  // namespace
 
+float DebrisSeed(unsigned counter) {
+    // In integers, exactly: the walk is counter x 61,803 / 100,000, modulo 16.
+    const unsigned long long steps = static_cast<unsigned long long>(counter % 1600000u) * 61803ull % 1600000ull;
+    return static_cast<float>(static_cast<double>(steps) / 100000.0 + 1.0);
+}
+
 DebrisLayer::DebrisLayer() : DebrisLayer(DebrisSources::Standard()) {}
 
 DebrisLayer::DebrisLayer(DebrisSources sources) : sources_(std::move(sources)) {}
@@ -125,7 +131,7 @@ void DebrisLayer::Run(const host::ScreenQuad& quad, const GLint hostViewport[4],
 
     ptime_ = std::fmod(ptime_ + frame.dt, kClockWrap);
     ++counter_;
-    seed_ = static_cast<float>(counter_ % 9973u) * 0.61803f + 1.0f;
+    seed_ = DebrisSeed(counter_);
 
     const int row = MaterialRow(frame.material, frame.ownMaterial);
     const float aspect = static_cast<float>(fx->Width()) / static_cast<float>(fx->Height());

@@ -38,6 +38,15 @@ struct DebrisFrame {
     bool useMotion = false;
 };
 
+// The simulation's random seed for a debris frame counter (1 on the first frame:
+// 1.61803). It walks by 0.61803 a frame but stays within [1, 17): the spawn hashes
+// multiply it by several hundred, and a larger seed would leave float32 only a
+// handful of fractional steps, so that late in a long set some pieces never try to
+// spawn and the rest reach only a few birth spots. The walk repeats only after
+// 1,600,000 frames (7.4 hours at 60 fps): 16 / 0.61803 = 1,600,000 / 61,803, a
+// fraction in lowest terms.
+float DebrisSeed(unsigned counter);
+
 class DebrisLayer {
 public:
     DebrisLayer();
@@ -67,7 +76,6 @@ public:
     bool ProgramsReady() const;
     bool TargetsExist() const;
     unsigned FrameCounter() const { return counter_; }
-    float Clock() const { return ptime_; }
     float Seed() const { return seed_; }
     // Current state texture s<stage> and atlas (the ones the last Run wrote). Tests
     // may read them, or write them between frames to place pieces.

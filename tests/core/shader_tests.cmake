@@ -11,6 +11,7 @@ add_executable(shader_tests
   ${CMAKE_CURRENT_LIST_DIR}/shader_library_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shader_wrapper_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shader_probe.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/debris_seed_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../support/gl_test_context.cpp)
 if(TARGET OpenGL::EGL)
   set(NACREL_SHADER_TESTS_EGL OpenGL::EGL)
