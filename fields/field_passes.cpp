@@ -12,8 +12,7 @@ bool FieldPasses::CompileLeading(const FrameworkSetup& setup) {
     return !motionOn_ || motion_.Compile();
 }
 
-bool FieldPasses::CompileTrailing(const FrameworkSetup& setup) {
-    inertiaOn_ = setup.genericInertiaOn;
+bool FieldPasses::CompileTrailing() {
     if (!physics_.Compile() || !stabilisation_.Compile() || !smoothing_.Compile()) return false;
     return !inertiaOn_ || inertia_.Compile();
 }

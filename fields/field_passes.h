@@ -25,7 +25,7 @@ public:
     // Leading: mask, blur, motion when on. Trailing: physics, stabilisation,
     // mask smoothing, inertia low-pass when generic inertia is on.
     bool CompileLeading(const FrameworkSetup& setup);
-    bool CompileTrailing(const FrameworkSetup& setup);
+    bool CompileTrailing();
     // Every program and target of the passes; the flags, warm-ups and the reveal's
     // failure mark start over.
     void Release();
@@ -46,7 +46,6 @@ public:
     // Read access for tests.
     const StabilisationPass& Stabilisation() const { return stabilisation_; }
     const RevealPass& Reveal() const { return reveal_; }
-    bool StabilisedLastFrame() const { return stabilisedLastFrame_; }
     bool RevealedLastFrame() const { return revealedLastFrame_; }
 
 private:

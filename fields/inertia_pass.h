@@ -13,7 +13,6 @@ class InertiaPass {
 public:
     bool Compile();
     void Release();
-    bool Valid() const { return program_.Valid(); }
     // Reads the physics field just written (after the flip).
     void Run(const FrameContext& f, FieldSet& fields) const;
 

@@ -28,7 +28,6 @@ public:
 
     const TargetPair& Pair() const { return pair_; }
     GLuint Texture() const { return pair_.target[pair_.index].Texture(); }
-    bool Failed() const { return failed_; }
     int Warm() const { return warm_; }
     void RestartWarmUp() { warm_ = 2; }
 

@@ -24,7 +24,6 @@ public:
     void Run(FrameContext& f, float amin);
 
     const TargetPair& Pair() const { return pair_; }
-    Size PairSize() const { return size_; }
     int Warm() const { return warm_; }
     void RestartWarmUp() { warm_ = 2; }
 

@@ -16,7 +16,6 @@ struct FrameContext {
     // stabilisation pass runs. The copy has the host texture's layout, so maxUV
     // stays valid.
     GLuint input = 0;
-    int inputWidth = 0, inputHeight = 0;                  // visible picture
     int inputHardwareWidth = 0, inputHardwareHeight = 0;  // allocated texture
     float maxUV[2] = {1.0f, 1.0f};
 

@@ -79,7 +79,6 @@ void FXBase::DrawMainPass(const FrameContext& f, MainDestination destination) {
     RunPass(
         Quad(), target, MainProgram().Name(), inputs,
         [&] {
-            ApplyKitUniforms(u.kit);
             glUniform2f(u.maxUV, f.maxUV[0], f.maxUV[1]);
             glUniform2f(u.fieldTexel, f.fieldTexel[0], f.fieldTexel[1]);
             if (offscreen) glUniform2f(u.resolution, report_.mainResolution[0], report_.mainResolution[1]);
@@ -137,8 +136,6 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& frame) {
     const uint32_t hardwareWidth = std::max(input.HardwareWidth, input.Width);
     const uint32_t hardwareHeight = std::max(input.HardwareHeight, input.Height);
     f.input = input.Handle;
-    f.inputWidth = static_cast<int>(input.Width);
-    f.inputHeight = static_cast<int>(input.Height);
     f.inputHardwareWidth = static_cast<int>(hardwareWidth);
     f.inputHardwareHeight = static_cast<int>(hardwareHeight);
     f.maxUV[0] = static_cast<float>(input.Width) / static_cast<float>(hardwareWidth);

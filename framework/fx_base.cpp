@@ -56,10 +56,10 @@ void FXBase::FinishSetup(const std::string& fragmentSource, int make3D, int ownD
 
 int FXBase::InitPasses() {
     mainUniforms_.Resolve(MainProgram(), Params());
-    // The analysis, memory and debris programs join here as their stages land.
+    // The blit, reveal and debris programs are compiled on first use, not here.
     if (!fieldPasses_.CompileLeading(setup_)) return -1;
     if (!memory_.Compile(*this)) return -1;
-    if (!fieldPasses_.CompileTrailing(setup_)) return -1;
+    if (!fieldPasses_.CompileTrailing()) return -1;
     return 0;
 }
 

@@ -22,7 +22,6 @@ public:
     bool Acquire(GLsizei width, GLsizei height);
     void Release();
 
-    bool Held() const { return entry_ != nullptr; }
     const RenderTarget* Target() const;
 
 private:
