@@ -467,6 +467,30 @@ TEST_F(FieldsTest, StabilisedAlphaWarmsUpFollowsJumpsAndSteadiesFlicker) {
     e.DeInitGL();
 }
 
+// Where the input's alpha fades below 0.02 its colour is no longer trustworthy
+// (a keyer's residue): the copy keeps the edge's last visible colour under the
+// fading alpha, and shows no colour where nothing was visible before either.
+TEST_F(FieldsTest, StabilisedColourIsHeldWhereTheInputFadesOut) {
+    ProbeEffect e;
+    Start(e, 16, 16);
+    SetParam(e, "Edge_Smooth", 1.0f);
+    const Rgba8 red{77, 0, 0, 77};  // premultiplied red at alpha 0.3
+    const Rgba8 faintBlue{0, 0, 3, 3};  // alpha 0.012, all of it blue
+    for (int i = 0; i < 3; ++i) Step(e, UniformPicture(16, 16, red));
+    Step(e, UniformPicture(16, 16, faintBlue));
+    const FloatImage held = Stabilised(e);
+    ASSERT_GT(held.Min(3), 0.04f) << "the alpha fades over a few frames";
+    EXPECT_NEAR(held.Min(0) / held.Min(3), 1.0f, 0.1f) << "red, unpremultiplied, is held";
+    EXPECT_LT(held.Max(2), 1.5f / 255) << "none of the faint blue";
+
+    // From nothing visible to a faint colour: no colour at all.
+    for (int i = 0; i < 60; ++i) Step(e, UniformPicture(16, 16, {0, 0, 0, 0}));
+    Step(e, UniformPicture(16, 16, faintBlue));
+    const FloatImage faint = Stabilised(e);
+    EXPECT_LT(faint.Max(2), 1.5f / 255) << "alpha " << faint.Max(3);
+    e.DeInitGL();
+}
+
 TEST_F(FieldsTest, EdgeSmoothingIsTheSamePerSecondAtAnyFrameRate) {
     // After 0.1 s of a small alpha step 0.5 -> 0.6, 0.9^6 = 0.81^3 = 0.53 of the
     // step is still missing from the stabilised input, at 60 and at 30 frames per

@@ -130,3 +130,47 @@ TEST_F(MemoryTest, HistoryRingCapturesOnItsIntervalNewestFirst) {
     EXPECT_EQ(m.NextSlot(), 0);
     e.DeInitGL();
 }
+
+// What the main program samples, not only which textures the frame binds: the
+// state after its last iteration, and the past frames newest first.
+TEST_F(MemoryTest, TheMainPassSeesTheLastStateIterationAndTheEchoesNewestFirst) {
+    ProbeEffect::Options o;
+    o.stateIterations = 3;
+    o.historyCount = 2;
+    o.delayParam = true;  // Delay 0: a capture at most every 0.02 s
+    const std::string base = ProbeEffect::DefaultSource();
+    o.source = base.substr(0, base.find("void main()")) +
+               "void main()\n{\n    vec2 uv = i_uv / maxUV;\n"
+               "    fragColor = vec4(stateCell(vec2(0.5)).x / 16.0, echoAt(0, uv).g, echoAt(1, uv).g, 1.0);\n}\n";
+    ProbeEffect e(o);
+    ASSERT_TRUE(Init(e, 64, 36));
+    auto show = [&](uint8_t green, double time) {
+        std::vector<uint8_t> px(32 * 18 * 4, 255);
+        for (size_t i = 1; i < px.size(); i += 4) px[i] = green;
+        ASSERT_TRUE(input_.Upload(px));
+        ASSERT_EQ(FrameAt(e, time), ffgl::kSuccess);
+    };
+    auto centre = [&] {
+        const std::vector<uint8_t> all = target_.ReadRgba();
+        const size_t at = (18 * 64 + 32) * 4;
+        return std::vector<uint8_t>(all.begin() + at, all.begin() + at + 4);
+    };
+
+    show(40, 10.0);  // three state passes from zero; the first capture fills the ring
+    std::vector<uint8_t> px = centre();
+    EXPECT_NEAR(px[0], 3.0 / 16 * 255, 1) << "the third iteration's state";
+    EXPECT_NEAR(px[1], 40, 2);
+    EXPECT_NEAR(px[2], 40, 2);
+
+    show(120, 10.03);  // captured into slot 0: newest
+    px = centre();
+    EXPECT_NEAR(px[0], 6.0 / 16 * 255, 1);
+    EXPECT_NEAR(px[1], 120, 2) << "echo 0 is the newest frame";
+    EXPECT_NEAR(px[2], 40, 2) << "echo 1 the one before";
+
+    show(200, 10.06);  // slot 1
+    px = centre();
+    EXPECT_NEAR(px[1], 200, 2);
+    EXPECT_NEAR(px[2], 120, 2);
+    e.DeInitGL();
+}
