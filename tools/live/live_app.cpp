@@ -7,7 +7,9 @@
 #include <imgui.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -112,6 +114,7 @@ private:
     headless::GlObjectCounts objects_at_start_, objects_now_;
     PassTimes pass_times_;
     bool warned_gl_errors_ = false;
+    double process_cpu_ms_ = 0, process_gpu_ms_ = 0;
 
     std::string screenshot_request_;  // taken after the next process
     ParamPanelState panel_;
@@ -325,8 +328,9 @@ void App::HandleKeys() {
 Status App::DrawHostPanel() {
     const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(380, io.DisplaySize.y - 16 < 560 ? io.DisplaySize.y - 16 : 560),
-                             ImGuiCond_FirstUseEver);
+    // Narrow enough on a small window to leave the picture's middle free.
+    const float width = std::min(380.0f, std::max(270.0f, io.DisplaySize.x * 0.42f));
+    ImGui::SetNextWindowSize(ImVec2(width, std::min(560.0f, io.DisplaySize.y - 16)), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(0.85f);
     ImGui::Begin(host_->PluginName().c_str());
     ImGui::Text("%dx%d  %s", host_->Width(), host_->Height(), feed_->Description().c_str());
@@ -493,6 +497,8 @@ Status App::Run() {
 Status App::Finish(Status status) {
     feed_.reset();
     if (host_) {
+        process_cpu_ms_ = host_->ProcessCpuMs();
+        process_gpu_ms_ = host_->ProcessGpuMs();
         const long broken = host_->Violations();
         const Status closed = host_->Close();
         if (status.ok()) status = closed;
@@ -503,6 +509,13 @@ Status App::Finish(Status status) {
         const std::string left = headless::DescribeObjectChange(objects_at_start_, headless::CountGlObjects(kProbedNames));
         if (!left.empty()) Warn("GL objects still live at exit: " + left);
         else Note("every GL object released (" + std::to_string(frame_) + " frames)");
+        if (frame_ > 1) {
+            const double seconds = std::chrono::duration<double>(last_frame_ - start_).count();
+            char line[160];
+            std::snprintf(line, sizeof line, "%ld frames in %.1f s: %.2f fps; last process %.1f ms CPU, %.1f ms GPU",
+                          frame_, seconds, double(frame_) / seconds, process_cpu_ms_, process_gpu_ms_);
+            Note(line);
+        }
     }
     Teardown();
     return status;
