@@ -333,24 +333,25 @@ Status App::DrawHostPanel() {
     ImGui::SetNextWindowSize(ImVec2(width, std::min(560.0f, io.DisplaySize.y - 16)), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(0.85f);
     ImGui::Begin(host_->PluginName().c_str());
-    ImGui::Text("%dx%d  %s", host_->Width(), host_->Height(), feed_->Description().c_str());
-    ImGui::Text("frame %.1f ms  %.1f fps", frame_ms_, fps_);
+    // Wrapped: the panel may be narrow.
+    ImGui::TextWrapped("%dx%d, %s", host_->Width(), host_->Height(), feed_->Description().c_str());
+    ImGui::Text("frame %.1f ms, %.1f fps", frame_ms_, fps_);
     if (host_->ProcessGpuMs() >= 0)
-        ImGui::Text("process %.1f ms CPU, %.1f ms GPU", host_->ProcessCpuMs(), host_->ProcessGpuMs());
+        ImGui::Text("process %.1f ms, GPU %.1f ms", host_->ProcessCpuMs(), host_->ProcessGpuMs());
     else
-        ImGui::Text("process %.1f ms CPU", host_->ProcessCpuMs());
+        ImGui::Text("process %.1f ms", host_->ProcessCpuMs());
     if (pass_capture_) {
         pass_capture_->Latest(&pass_times_);
         if (pass_times_.count == 0) ImGui::TextDisabled("pass times: after 30 frames");
         for (int i = 0; i < pass_times_.count; ++i) {
-            if (i % 3 != 0) ImGui::SameLine(float(i % 3) * 120.0f + 8.0f);
-            ImGui::Text("%s %.2f ms", pass_times_.names[i], pass_times_.ms[i]);
+            if (i % 3 != 0) ImGui::SameLine(float(i % 3) * 110.0f + 8.0f);
+            ImGui::Text("%s %.2f", pass_times_.names[i], pass_times_.ms[i]);
         }
     }
     const headless::GlObjectCounts& c = objects_now_;
-    ImGui::Text("GL objects: %d textures, %d framebuffers, %d buffers,", c.textures, c.framebuffers, c.buffers);
-    ImGui::Text("  %d vertex arrays, %d programs, %d queries, %d samplers", c.vertexArrays, c.programs, c.queries,
-                c.samplers);
+    ImGui::TextWrapped("GL objects: %d textures, %d framebuffers, %d buffers, %d vertex arrays, %d programs, "
+                       "%d queries, %d samplers",
+                       c.textures, c.framebuffers, c.buffers, c.vertexArrays, c.programs, c.queries, c.samplers);
 
     bool check = host_->Checking();
     if (ImGui::Checkbox("check the GL state contract [C]", &check)) host_->SetChecking(check);
@@ -359,27 +360,27 @@ Status App::DrawHostPanel() {
     } else {
         ImGui::TextColored(ImVec4(1, 0.35f, 0.3f, 1), "%ld broken rules; the latest:", host_->Violations());
         for (const std::string& line : host_->LatestViolations())
-            ImGui::TextColored(ImVec4(1, 0.55f, 0.5f, 1), "  %s", line.c_str());
+            ImGui::TextWrapped("  %s", line.c_str());
     }
 
     ImGui::Checkbox("still [Space]", &still_);
     ImGui::SameLine();
     ImGui::Checkbox("A/B input [B]", &show_input_);
-    ImGui::SameLine();
     if (ImGui::Button("screenshot [S]")) screenshot_request_ = NextScreenshotName();
+    ImGui::SameLine();
     int bg = -1;
     for (int i = 0; i < 3; ++i)
         if (background_.kind == kBackgrounds[i].kind && background_.r == kBackgrounds[i].r &&
             background_.g == kBackgrounds[i].g && background_.b == kBackgrounds[i].b)
             bg = i;
-    ImGui::SetNextItemWidth(120);
-    if (ImGui::BeginCombo("background [G]", bg >= 0 ? kBackgroundNames[bg] : "colour")) {
+    ImGui::SetNextItemWidth(90);
+    if (ImGui::BeginCombo("[G]", bg >= 0 ? kBackgroundNames[bg] : "colour")) {
         for (int i = 0; i < 3; ++i)
             if (ImGui::Selectable(kBackgroundNames[i], i == bg)) background_ = kBackgrounds[i];
         ImGui::EndCombo();
     }
 
-    ImGui::SetNextItemWidth(200);
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 100);
     ImGui::InputText("##snapshot", snapshot_path_, sizeof snapshot_path_);
     ImGui::SameLine();
     Status status;
