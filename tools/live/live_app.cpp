@@ -26,6 +26,7 @@
 #include "live/run_script.h"
 #include "live/source_feed.h"
 #include "render/host_clock.h"
+#include "render/interrupt.h"
 #include "render/param_snapshot.h"
 
 namespace live {
@@ -479,8 +480,12 @@ Status App::Loop() {
     start_ = std::chrono::steady_clock::now();
     while (!quit_ && !glfwWindowShouldClose(window_)) {
         glfwPollEvents();
+        if (render::Interrupted()) return Fail(render::kExitInterrupted, "interrupted");
         if (Status s = Frame(); !s.ok()) return s;
         if (o_.frames > 0 && frame_ >= o_.frames) break;
+        if (o_.seconds > 0 &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() >= o_.seconds)
+            break;
     }
     if (o_.frames > 0 && !o_.screenshot.empty())
         if (Status s = Screenshot(o_.screenshot); !s.ok()) return s;
@@ -539,6 +544,7 @@ void App::Teardown() {
 }  // namespace
 
 int RunLive(const LiveOptions& options) {
+    render::InstallInterruptHandlers();
     App app(options);
     const Status status = app.Run();
     if (!status.ok()) {

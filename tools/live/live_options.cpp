@@ -45,6 +45,8 @@ const char* LiveUsageText() {
            "  --frames N           render N frames and exit; time advances 1/30 s a frame and\n"
            "                       every input frame is used, so runs repeat exactly\n"
            "  --screenshot FILE    with --frames: the last frame as PNG, over the background\n"
+           "  --duration SECONDS   play live (wall-clock time, newest input frame) this long\n"
+           "                       and exit\n"
            "  --script FILE        commands at frames, one a line ('#' comments):\n"
            "                         N set NAME=VALUE | N resize WxH | N screenshot FILE\n"
            "                         N still on|off | N ab on|off | N background BG\n"
@@ -55,7 +57,8 @@ const char* LiveUsageText() {
            "\n"
            "exit codes: 0 done, 1 the plug-in failed (or broke the GL state contract in an\n"
            "  unattended --check run), 2 bad command line, 3 unreadable input or camera,\n"
-           "  4 screenshot not written, 5 no display, GL context or ffmpeg\n";
+           "  4 screenshot not written, 5 no display, GL context or ffmpeg, 130 interrupted\n"
+           "  (Ctrl-C; shut down in order all the same)\n";
 }
 
 Status ParseLiveOptions(int argc, const char* const* argv, LiveOptions* o) {
@@ -120,6 +123,9 @@ Status ParseLiveOptions(int argc, const char* const* argv, LiveOptions* o) {
         } else if (arg == "--frames") {
             if (!value() || !headless::ParseLong(v, 1, 100000000, &o->frames))
                 return Usage("--frames takes a count of at least 1");
+        } else if (arg == "--duration") {
+            if (!value() || !headless::ParseDouble(v, &o->seconds) || o->seconds <= 0)
+                return Usage("--duration takes seconds above 0");
         } else if (arg == "--screenshot") {
             if (!value() || v.empty()) return Usage("--screenshot needs a file");
             o->screenshot = v;
@@ -134,6 +140,8 @@ Status ParseLiveOptions(int argc, const char* const* argv, LiveOptions* o) {
     }
     if (o->help) return Status::Ok();
     if (!o->screenshot.empty() && o->frames == 0) return Usage("--screenshot goes with --frames N");
+    if (o->seconds > 0 && (o->frames > 0 || !o->script.empty()))
+        return Usage("--duration plays live; --frames and --script run frame by frame");
     std::string error;
     if (!ParseSourceSpec(o->input, &o->source, &error)) return Usage(error);
     if (!o->keySpec.empty()) {

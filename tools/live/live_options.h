@@ -25,6 +25,7 @@ struct LiveOptions {
     bool check = false;             // the context-state contract after every call
     bool hidePanel = false;
     long frames = 0;                // > 0: run this many frames and exit
+    double seconds = 0;             // > 0: run live this long and exit
     std::string screenshot;         // with --frames: the last frame as PNG
     std::string script;             // commands at given frames
     bool passTimes = false;         // show the plug-in's per-slot pass times

@@ -261,6 +261,20 @@ TEST(LiveCli, KeyedFootageBecomesAPerformer) {
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(at(64, 40)[c], 128, 12) << "box channel " << c;
 }
 
+TEST(LiveCli, PlaysALoopingVideoLiveAndShutsDownInOrder) {
+    Scratch dir("live_loop");
+    // 0.4 s of video: played for longer, it must loop rather than end.
+    const ToolRun made = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     "testsrc2=size=96x54:rate=25", "-frames:v", "10", "-c:v", "libvpx-vp9",
+                                     "-f", "webm", "file:" + (dir / "short.webm")});
+    ASSERT_EQ(made.exitCode, 0) << Show(made);
+    const ToolRun run = RunLive({"-i", dir / "short.webm", "--size", "96x54", "--duration", "4", "--check"});
+    ASSERT_EQ(run.exitCode, 0) << Show(run);
+    EXPECT_EQ(run.err.find("warning"), std::string::npos) << Show(run);
+    EXPECT_NE(run.err.find("every GL object released"), std::string::npos) << Show(run);
+    EXPECT_NE(run.err.find(" fps;"), std::string::npos) << Show(run);
+}
+
 TEST(LiveCli, HostLinksNeitherGlewNorAGlLibrary) {
     const ToolRun elf = RunProgram({"readelf", "-d", NACREL_LIVE_EXE});
     ASSERT_EQ(elf.exitCode, 0) << Show(elf);
