@@ -112,7 +112,7 @@ Status LiveHost::After(const char* what, uint32_t result, const headless::FoundS
 
 void LiveHost::CheckHostState() {
     const std::vector<std::string> broken = headless::CheckContextState(headless::SnapshotFoundState());
-    if (!broken.empty()) Record("the host's own drawing, before process", broken);
+    if (!broken.empty()) Record("the context before process (the host's drawing, or left from an earlier call)", broken);
 }
 
 Status LiveHost::Instantiate(int width, int height) {
