@@ -37,9 +37,10 @@ using render::Status;
 
 // A lock-step run gives up on an input that sends nothing for this long.
 constexpr int kInputWaitMs = 10000;
-// The live object count probes names up to here, every kObjectCountFrames.
+// The live object count probes names up to here, every kObjectCountSeconds
+// (a few thousand glIs* calls: cheap, but not for every frame).
 constexpr unsigned kProbedNames = 4096;
-constexpr long kObjectCountFrames = 60;
+constexpr double kObjectCountSeconds = 2;
 
 std::string g_glfw_error;
 
@@ -111,7 +112,7 @@ private:
     long last_sequence_ = -1;
     std::chrono::steady_clock::time_point start_;
     double frame_ms_ = 0, fps_ = 0;
-    std::chrono::steady_clock::time_point last_frame_;
+    std::chrono::steady_clock::time_point last_frame_, last_count_;
     headless::GlObjectCounts objects_at_start_, objects_now_;
     PassTimes pass_times_;
     bool warned_gl_errors_ = false;
@@ -187,6 +188,7 @@ Status App::Setup() {
     }
     if (Status s = OpenWindow(); !s.ok()) return s;
     if (Status s = LiveHost::Open(plugin, o_.check, Warn, &host_); !s.ok()) return s;
+    host_->ExpectLastingQueries(pass_capture_ != nullptr);
     int w = 0, h = 0;
     glfwGetFramebufferSize(window_, &w, &h);
     if (w <= 0 || h <= 0) w = o_.width, h = o_.height;
@@ -343,7 +345,8 @@ Status App::DrawHostPanel() {
         ImGui::Text("process %.1f ms", host_->ProcessCpuMs());
     if (pass_capture_) {
         pass_capture_->Latest(&pass_times_);
-        if (pass_times_.count == 0) ImGui::TextDisabled("pass times: after 30 frames");
+        ImGui::TextDisabled(pass_times_.count == 0 ? "GPU pass times: after 30 frames"
+                                                   : "GPU pass times, ms (30-frame averages):");
         for (int i = 0; i < pass_times_.count; ++i) {
             if (i % 3 != 0) ImGui::SameLine(float(i % 3) * 110.0f + 8.0f);
             ImGui::Text("%s %.2f", pass_times_.names[i], pass_times_.ms[i]);
@@ -433,7 +436,10 @@ Status App::Frame() {
             warned_gl_errors_ = true;
         }
     }
-    if (frame_ % kObjectCountFrames == 0) CountObjects();
+    if (frame_ <= 1 || std::chrono::duration<double>(now - last_count_).count() >= kObjectCountSeconds) {
+        CountObjects();
+        last_count_ = now;
+    }
     if (!screenshot_request_.empty()) {
         const std::string path = screenshot_request_;
         screenshot_request_.clear();
@@ -512,7 +518,10 @@ Status App::Finish(Status status) {
             status = Fail(render::kExitPlugin, "the GL context-state contract was broken " + std::to_string(broken) +
                                                    " times (the first is printed above)");
         host_.reset();
-        const std::string left = headless::DescribeObjectChange(objects_at_start_, headless::CountGlObjects(kProbedNames));
+        headless::GlObjectCounts now = headless::CountGlObjects(kProbedNames);
+        // The pass timer's queries live as long as the process (LiveHost::ExpectLastingQueries).
+        if (pass_capture_ && now.queries > objects_at_start_.queries) now.queries = objects_at_start_.queries;
+        const std::string left = headless::DescribeObjectChange(objects_at_start_, now);
         if (!left.empty()) Warn("GL objects still live at exit: " + left);
         else Note("every GL object released (" + std::to_string(frame_) + " frames)");
         if (frame_ > 1) {

@@ -253,7 +253,9 @@ Status LiveHost::Deinstantiate() {
     const uint32_t result = plugin_->Deinstantiate(instance_);
     instance_ = nullptr;
     if (Status s = After("de-instantiate (code 19)", result, found); !s.ok()) return s;
-    const std::string leaked = headless::DescribeObjectChange(objects_before_, headless::CountGlObjects());
+    headless::GlObjectCounts after = headless::CountGlObjects();
+    if (lasting_queries_ && after.queries > objects_before_.queries) after.queries = objects_before_.queries;
+    const std::string leaked = headless::DescribeObjectChange(objects_before_, after);
     if (!leaked.empty() && warn_) warn_("GL objects not released by the instance: " + leaked);
     return Status::Ok();
 }

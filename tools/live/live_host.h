@@ -76,6 +76,10 @@ public:
     render::Status Set(const headless::ParamSetting& setting) { return Set(setting.index, setting.value); }
 
     // ------------------------------------------------------------ checking
+    // The plug-in's pass timer (FX_PASS_TIMES) makes its queries once and
+    // keeps them for the life of the process: with it on, queries that
+    // outlive an instance are not reported as the instance's.
+    void ExpectLastingQueries(bool on) { lasting_queries_ = on; }
     bool Checking() const { return check_; }
     void SetChecking(bool on) { check_ = on; }
     // Every broken rule seen so far, counted; the latest ones as text.
@@ -102,6 +106,7 @@ private:
 
     Warn warn_;
     bool check_ = false;
+    bool lasting_queries_ = false;
     std::unique_ptr<headless::Plugin> plugin_;
     std::string file_name_;
     std::string plugin_name_;
