@@ -193,14 +193,27 @@ TEST(LiveCli, ResizeReinstantiatesCleanlyAtTheNewSize) {
     EXPECT_GT(luma / double(inside), 25.0);
 }
 
-TEST(LiveCli, APluginThatBreaksTheStateContractIsReportedInCheckMode) {
+TEST(LiveCli, APluginThatBreaksTheContractOrFailsMidRunEndsCleanlyWithExitCode1) {
+    const struct {
+        const char* script;  // the fault, switched on at frame 2
+        const char* message;
+    } cases[] = {
+        {"2 set Fault_Mode=Leave_Texture\n", "left bound"},
+        {"2 set Fault_Mode=Leave_Viewport\n", "viewport is (0, 0, 1, 1)"},
+        {"2 set Fault_Mode=Fail_Process\n", "process (code 17) failed"},
+    };
     Scratch dir("live_fault");
-    const ToolRun run = RunProgram({"timeout", "-k", "10", "600", "xvfb-run", "-a", NACREL_LIVE_EXE, "--plugin",
-                                    HEADLESS_FAKE_PLUGIN, "--size", "64x36", "--frames", "2", "--check", "--set",
-                                    "Fault_Mode=Leave_Texture"});
-    EXPECT_EQ(run.exitCode, 1) << Show(run);
-    EXPECT_NE(run.err.find("left bound"), std::string::npos) << Show(run);
-    EXPECT_NE(run.err.find("contract was broken"), std::string::npos) << Show(run);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        WriteText(dir / "fault.txt", c.script);
+        const ToolRun run = RunProgram({"timeout", "-k", "10", "600", "xvfb-run", "-a", NACREL_LIVE_EXE, "--plugin",
+                                        HEADLESS_FAKE_PLUGIN, "--size", "64x36", "--frames", "4", "--check",
+                                        "--script", dir / "fault.txt"});
+        EXPECT_EQ(run.exitCode, 1) << Show(run);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << Show(run);
+        // The instance is still de-instantiated and its texture released.
+        EXPECT_NE(run.err.find("every GL object released"), std::string::npos) << Show(run);
+    }
 }
 
 TEST(LiveCli, BrokenInputGivesAClearMessageAndExitCodeNeverAHang) {
