@@ -272,6 +272,18 @@ TEST(LiveCli, KeyedFootageBecomesAPerformer) {
     const auto at = [&](int x, int y) { return &keyed.rgba[(size_t(71 - y) * 128 + x) * 4]; };
     for (int c = 0; c < 3; ++c) EXPECT_LE(at(10, 10)[c], 8) << "backdrop channel " << c;
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(at(64, 40)[c], 128, 12) << "box channel " << c;
+
+    // nacrel-render keys the same way: its output is transparent where the
+    // backdrop was, and the effect covers the box.
+    const ToolRun render = RunProgram({NACREL_RENDER_EXE, "-q", "--plugin", NACREL_PLUGIN, "-i", dir / "green.mp4",
+                                       "--key", "chroma:#00ff00:0.2:0.02", "--frames", "3", "-o",
+                                       dir / "rendered.png"});
+    ASSERT_EQ(render.exitCode, 0) << Show(render);
+    Picture rendered;
+    ASSERT_TRUE(rendered.Read(dir / "rendered.png"));
+    ASSERT_EQ(rendered.w, 128);
+    EXPECT_EQ(rendered.rgba[(size_t(71 - 10) * 128 + 10) * 4 + 3], 0) << "the backdrop was not keyed out";
+    EXPECT_GT(rendered.rgba[(size_t(71 - 40) * 128 + 64) * 4 + 3], 200) << "the box is not there";
 }
 
 TEST(LiveCli, PlaysALoopingVideoLiveAndShutsDownInOrder) {
