@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libglew-dev libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libbenchmark-dev libpng-dev ffmpeg
+  libglfw3-dev libimgui-dev xvfb xauth
 )
 
 "$(dirname "$0")/install-packages.sh" "${packages[@]}"

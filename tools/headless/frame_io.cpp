@@ -109,6 +109,14 @@ bool InputTexture::Upload(const std::vector<uint8_t>& rgba, std::string* error) 
     return true;
 }
 
+void InputTexture::Update(const uint8_t* rgba) {
+    if (handle_ == 0) return;
+    const HostGL& gl = GL();
+    TextureUploadScope scope;
+    gl.BindTexture(GL_TEXTURE_2D, handle_);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
 void InputTexture::Destroy() {
     if (handle_ != 0) GL().DeleteTextures(1, &handle_);
     handle_ = 0;

@@ -32,6 +32,10 @@ public:
     bool Create(int width, int height, int hwWidth, int hwHeight, std::string* error = nullptr);
     // Uploads a W×H premultiplied RGBA8 picture, bottom-up rows, plus padding.
     bool Upload(const std::vector<uint8_t>& rgba, std::string* error = nullptr);
+    // Replaces the W×H picture in place (glTexSubImage2D straight from
+    // `rgba`, W*H*4 bytes): no copy and no reallocation, for a host that
+    // uploads every frame. The padding keeps what the last Upload put there.
+    void Update(const uint8_t* rgba);
     void Destroy();
 
     uint32_t Handle() const { return handle_; }

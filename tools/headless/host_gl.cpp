@@ -14,10 +14,12 @@ bool g_loaded = false;
 std::string g_error;
 std::mutex g_mutex;
 
-bool Fill(HostGL& t, std::string* missing) {
+void* EglLookup(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
+
+bool Fill(HostGL& t, GlProcLookup lookup, std::string* missing) {
     bool ok = true;
 #define HEADLESS_LOAD(Name)                                                                  \
-    t.Name = reinterpret_cast<decltype(t.Name)>(eglGetProcAddress("gl" #Name));             \
+    t.Name = reinterpret_cast<decltype(t.Name)>(lookup("gl" #Name));                        \
     if (t.Name == nullptr) {                                                                 \
         ok = false;                                                                          \
         *missing += (missing->empty() ? "" : ", ") + std::string("gl" #Name);                \
@@ -50,6 +52,8 @@ bool Fill(HostGL& t, std::string* missing) {
     HEADLESS_LOAD(BindTexture)
     HEADLESS_LOAD(ActiveTexture)
     HEADLESS_LOAD(TexImage2D)
+    HEADLESS_LOAD(TexSubImage2D)
+    HEADLESS_LOAD(QueryCounter)
     HEADLESS_LOAD(TexParameteri)
     HEADLESS_LOAD(GenFramebuffers)
     HEADLESS_LOAD(DeleteFramebuffers)
@@ -83,6 +87,8 @@ bool Fill(HostGL& t, std::string* missing) {
     HEADLESS_LOAD(DeleteQueries)
     HEADLESS_LOAD(BeginQuery)
     HEADLESS_LOAD(EndQuery)
+    HEADLESS_LOAD(GetQueryObjectiv)
+    HEADLESS_LOAD(GetQueryObjectui64v)
     HEADLESS_LOAD(GenSamplers)
     HEADLESS_LOAD(DeleteSamplers)
     HEADLESS_LOAD(BindSampler)
@@ -101,17 +107,17 @@ bool Fill(HostGL& t, std::string* missing) {
 
 }  // namespace
 
-const HostGL* LoadHostGL(std::string* error) {
+const HostGL* LoadHostGL(std::string* error, GlProcLookup lookup) {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_loaded) {
         std::string missing;
         HostGL table{};
-        if (Fill(table, &missing)) {
+        if (Fill(table, lookup != nullptr ? lookup : EglLookup, &missing)) {
             g_table = table;
             g_loaded = true;
             g_error.clear();
         } else {
-            g_error = "eglGetProcAddress found no " + missing;
+            g_error = "no GL entry point " + missing;
         }
     }
     if (!g_loaded) {

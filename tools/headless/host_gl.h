@@ -49,6 +49,7 @@ struct HostGL {
     PFNGLBINDTEXTUREPROC BindTexture;
     PFNGLACTIVETEXTUREPROC ActiveTexture;
     PFNGLTEXIMAGE2DPROC TexImage2D;
+    PFNGLTEXSUBIMAGE2DPROC TexSubImage2D;
     PFNGLTEXPARAMETERIPROC TexParameteri;
 
     // Framebuffers and renderbuffers.
@@ -88,6 +89,9 @@ struct HostGL {
     PFNGLDELETEQUERIESPROC DeleteQueries;
     PFNGLBEGINQUERYPROC BeginQuery;
     PFNGLENDQUERYPROC EndQuery;
+    PFNGLQUERYCOUNTERPROC QueryCounter;
+    PFNGLGETQUERYOBJECTIVPROC GetQueryObjectiv;
+    PFNGLGETQUERYOBJECTUI64VPROC GetQueryObjectui64v;
     PFNGLGENSAMPLERSPROC GenSamplers;
     PFNGLDELETESAMPLERSPROC DeleteSamplers;
     PFNGLBINDSAMPLERPROC BindSampler;
@@ -104,11 +108,15 @@ struct HostGL {
     PFNGLISSAMPLERPROC IsSampler;
 };
 
+// Where entry points come from: eglGetProcAddress unless a host with a window
+// system context of its own (GLX through GLFW) names its own look-up.
+using GlProcLookup = void* (*)(const char* name);
+
 // Loads the table on the first call (a GL context should be current; the
 // pointers are process-wide in Mesa, so one load serves every context). Later
-// calls return the same table. Returns null and fills *error when an entry
-// point is missing.
-const HostGL* LoadHostGL(std::string* error = nullptr);
+// calls return the same table, whatever `lookup` they pass. Returns null and
+// fills *error when an entry point is missing.
+const HostGL* LoadHostGL(std::string* error = nullptr, GlProcLookup lookup = nullptr);
 
 // The loaded table. GlContext::MakeCurrent loads it, so any code running with a
 // headless context current may call this; it aborts with a message if the

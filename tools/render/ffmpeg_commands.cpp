@@ -64,21 +64,27 @@ bool ParseRate(const std::string& text, Rate* out) {
 
 std::string FileUrl(const std::string& path) { return "file:" + path; }
 
-// Options that go before the input's name.
-static void InputOptions(bool still, std::vector<std::string>* a) {
-    if (!still) return;
-    for (const char* x : {"-f", "image2", "-pattern_type", "none"}) a->push_back(x);
+// Options that go before the input's name, and the name itself. A camera's
+// name is never outside text: the caller builds /dev/videoN from a number.
+static void InputOptions(const DecodeChoices& how, std::vector<std::string>* a) {
+    if (how.still)
+        for (const char* x : {"-f", "image2", "-pattern_type", "none"}) a->push_back(x);
+    if (how.camera)
+        for (const char* x : {"-f", "v4l2"}) a->push_back(x);
+}
+static std::string InputName(const DecodeChoices& how, const std::string& path) {
+    return how.camera ? path : FileUrl(path);
 }
 
-Status ProbeVideo(const std::string& path, bool still, VideoInfo* info) {
+Status ProbeVideo(const std::string& path, const DecodeChoices& how, VideoInfo* info) {
     std::vector<std::string> base = {"ffprobe", "-v", "error", "-select_streams", "v:0"};
-    InputOptions(still, &base);
+    InputOptions(how, &base);
     std::vector<std::string> args = base;
     for (const char* a : {"-show_entries",
                           "stream=codec_name,width,height,avg_frame_rate,r_frame_rate,nb_frames:stream_tags=alpha_mode",
                           "-of", "default=noprint_wrappers=1"})
         args.push_back(a);
-    args.push_back(FileUrl(path));
+    args.push_back(InputName(how, path));
     std::string out;
     if (Status s = RunProbe(args, path, &out); !s.ok()) return s;
     const auto kv = ParseKeyValues(out);
@@ -89,7 +95,7 @@ Status ProbeVideo(const std::string& path, bool still, VideoInfo* info) {
     if (w > 16384 || h > 16384)
         return Fail(kExitInput, "input '" + path + "' is " + std::to_string(w) + "x" + std::to_string(h) + ", larger than 16384");
     VideoInfo v;
-    v.still = still;
+    v.how = how;
     v.width = static_cast<int>(w);
     v.height = static_cast<int>(h);
     v.codec = kv.count("codec_name") ? kv.at("codec_name") : "";
@@ -102,7 +108,7 @@ Status ProbeVideo(const std::string& path, bool still, VideoInfo* info) {
     v.alpha_side_channel = (v.codec == "vp8" || v.codec == "vp9") && kv.count("TAG:alpha_mode") &&
                            kv.at("TAG:alpha_mode") == "1";
 
-    if (v.frames < 0 && !still) {
+    if (v.frames < 0 && !how.still && !how.camera) {
         // Matroska and WebM do not store a frame count: count the packets
         // (no decoding, so this is quick).
         args = base;
@@ -128,13 +134,18 @@ std::vector<std::string> DecodeCommand(const std::string& path, const VideoInfo&
         a.push_back("-c:v");
         a.push_back(info.codec == "vp8" ? "libvpx" : "libvpx-vp9");
     }
-    InputOptions(info.still, &a);
+    if (info.how.loop)
+        for (const char* x : {"-stream_loop", "-1"}) a.push_back(x);
+    InputOptions(info.how, &a);
     a.push_back("-i");
-    a.push_back(FileUrl(path));
+    a.push_back(InputName(info.how, path));
     for (const char* x : {"-map", "0:v:0", "-an", "-sn", "-dn"}) a.push_back(x);
-    if (resample != nullptr) {
+    // Numbers and fixed words only: never outside text in a filter graph.
+    std::string filters = info.how.keyFilter;
+    if (resample != nullptr) filters += (filters.empty() ? "" : ",") + std::string("fps=") + resample->Text();
+    if (!filters.empty()) {
         a.push_back("-vf");
-        a.push_back("fps=" + resample->Text());  // numbers only: never outside text in a filter graph
+        a.push_back(filters);
     }
     if (max_frames > 0) {
         a.push_back("-frames:v");

@@ -32,6 +32,19 @@ bool ParseRate(const std::string& text, Rate* out);
 // a local file.
 std::string FileUrl(const std::string& path);
 
+// How a file (or device) is opened and decoded, beyond its name.
+struct DecodeChoices {
+    // Read as one still picture: ffmpeg's image reader would otherwise take a
+    // `%d` in the name as a numbered sequence and open other files.
+    bool still = false;
+    // Start again at the end, for as long as frames are read.
+    bool loop = false;
+    // The name is a video4linux2 device (/dev/videoN), read live.
+    bool camera = false;
+    // A keying filter run on every decoded frame (key_filter.h); empty: none.
+    std::string keyFilter;
+};
+
 struct VideoInfo {
     int width = 0, height = 0;
     Rate rate;
@@ -40,14 +53,12 @@ struct VideoInfo {
     // VP8/VP9 keep alpha in a side channel that only libvpx's own decoders
     // read; ffmpeg's built-in ones drop it.
     bool alpha_side_channel = false;
-    // Read as one still picture: ffmpeg's image reader would otherwise take a
-    // `%d` in the name as a numbered sequence and open other files.
-    bool still = false;
+    DecodeChoices how;
 };
 
 // Runs ffprobe on the first video stream. kExitInput with ffprobe's message
 // when the file cannot be read or has no video.
-Status ProbeVideo(const std::string& path, bool still, VideoInfo* info);
+Status ProbeVideo(const std::string& path, const DecodeChoices& how, VideoInfo* info);
 
 // Decodes to raw RGBA frames (top row first) on stdout, at the file's size.
 // `resample` (may be null) converts to another frame rate by dropping or

@@ -34,6 +34,9 @@ public:
     // The next frame, for host time `seconds` (only the performer uses it).
     // False at the end of the input with *status ok, or on an error.
     virtual bool Next(double seconds, std::vector<uint8_t>* rgba, Status* status) = 0;
+    // From another thread: makes a Next() that is waiting on a decoder return
+    // (false) soon. Sources that never wait ignore it.
+    virtual void Interrupt() {}
 
 protected:
     int width_ = 0, height_ = 0;
@@ -42,15 +45,20 @@ protected:
 
 std::unique_ptr<FrameSource> MakeSyntheticSource(int width, int height, bool opaque_backdrop);
 // PNG through libpng; other still formats (JPEG, BMP, TIFF, ...) through ffmpeg.
-Status OpenStillSource(const std::string& path, std::unique_ptr<FrameSource>* out);
+// With a `key_filter` (key_filter.h) every format goes through ffmpeg.
+Status OpenStillSource(const std::string& path, std::unique_ptr<FrameSource>* out,
+                       const std::string& key_filter = "");
 // `pattern` holds one %d; numbering starts at the first of 0..4 that exists
 // (as with ffmpeg) and runs until a number is missing.
 Status OpenSequenceSource(const std::string& pattern, std::unique_ptr<FrameSource>* out);
 // Any video ffmpeg reads. `resample` (may be null) changes the frame rate;
-// max_frames > 0 decodes no more than that. `still` reads the file as one
-// picture (see VideoInfo::still).
+// max_frames > 0 decodes no more than that. `how` says how to read it (one
+// still picture, looping, a camera, keyed; see DecodeChoices).
 Status OpenVideoSource(const std::string& path, const Rate* resample, long max_frames,
-                       std::unique_ptr<FrameSource>* out, bool still = false);
+                       std::unique_ptr<FrameSource>* out, const DecodeChoices& how = {});
+// A video4linux2 camera, /dev/video<index>: kExitInput with a plain message
+// when there is no such device or it cannot be opened.
+Status OpenCameraSource(int index, const std::string& key_filter, std::unique_ptr<FrameSource>* out);
 
 // What `--input TEXT` names, decided without opening anything: "synthetic"
 // and "synthetic-opaque" are the performer (keyed, or on a studio backdrop),

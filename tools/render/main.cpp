@@ -8,6 +8,7 @@
 #include "headless/default_plugin.h"
 #include "render/interrupt.h"
 #include "render/options.h"
+#include "render/param_snapshot.h"
 #include "render/run.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,15 @@ int main(int argc, char** argv) {
     if (o.help) {
         std::fputs(UsageText(), stdout);
         return kExitOk;
+    }
+    if (!o.paramsFile.empty()) {
+        std::vector<std::string> snapshot;
+        std::string error;
+        if (!ReadSnapshotFile(o.paramsFile, &snapshot, &error)) {
+            std::fprintf(stderr, "nacrel-render: %s\n", error.c_str());
+            return kExitUsage;
+        }
+        run.options.sets.insert(run.options.sets.begin(), snapshot.begin(), snapshot.end());
     }
     InstallInterruptHandlers();
     run.pluginPath = o.plugin.empty() ? headless::DefaultPluginPath() : o.plugin;

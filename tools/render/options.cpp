@@ -30,6 +30,10 @@ const char* UsageText() {
            "                                         the codec has it (ProRes 4444, VP9, PNG...)\n"
            "                       a still image     .png, .jpg, .tif, ...\n"
            "                       frames/%04d.png   a numbered PNG sequence\n"
+           "  --key SPEC           key a video or still without alpha with ffmpeg's filters:\n"
+           "                       chroma[:COLOUR[:SIMILARITY[:BLEND]]] (default\n"
+           "                       chroma:#00ff00:0.15:0.05) or\n"
+           "                       luma[:THRESHOLD[:TOLERANCE[:SOFTNESS]]] (luma:0:0.1:0.05)\n"
            "output\n"
            "  -o, --out OUTPUT     NAME.mp4          H.264, over the background\n"
            "                       NAME.mov          ProRes 4444 with alpha\n"
@@ -60,6 +64,8 @@ const char* UsageText() {
            "  --set NAME=VALUE     by name or display name, any case; options take an item\n"
            "                       label or index (--set Palette=\"Black Nacrel\"), on/off\n"
            "                       for booleans, numbers within the range (repeatable)\n"
+           "  --params FILE        a parameter snapshot (JSON, as nacrel-live saves it),\n"
+           "                       applied before any --set\n"
            "  --list-params        print every parameter with its kind, range or items and\n"
            "                       default, and exit\n"
            "other\n"
@@ -134,6 +140,13 @@ Status ParseOptions(int argc, const char* const* argv, Options* o) {
         } else if (arg == "--set") {
             if (!value() || v.find('=') == std::string::npos) return Usage("--set takes NAME=VALUE");
             o->sets.push_back(v);
+        } else if (arg == "--params") {
+            if (!value() || v.empty()) return Usage("--params needs a file");
+            o->paramsFile = v;
+        } else if (arg == "--key") {
+            std::string error;
+            if (!value()) return Usage("--key needs chroma or luma");
+            if (!ParseKey(v, &o->key, &error)) return Usage(error);
         } else if (arg == "--background") {
             if (!value() || !ParseBackground(v, &o->background))
                 return Usage("--background takes black, white, grey, checker or #rrggbb; not '" + v + "'");

@@ -6,6 +6,7 @@
 
 #include "render/background.h"
 #include "render/ffmpeg_commands.h"
+#include "render/key_filter.h"
 #include "render/status.h"
 
 namespace render {
@@ -28,7 +29,9 @@ struct Options {
     double bpm = 120;
     double start = 0;  // host time of the first frame, seconds
 
+    std::string paramsFile;         // a parameter snapshot, applied before the --set ones
     std::vector<std::string> sets;  // "Name=Value", in order
+    KeySpec key;                    // keying of a video or still input
     bool backgroundGiven = false;
     Background background;
     std::string sheetRows, sheetCols;  // axis specs; empty: the defaults

@@ -16,6 +16,11 @@ Status PlanInput(const Options& o, bool picture, int default_width, int default_
     long wanted = o.frames;
     if (wanted == 0 && o.duration > 0 && o.rateGiven) wanted = std::max(1L, std::lround(o.duration * o.rate.Value()));
 
+    const std::string key = KeyFilter(o.key);
+    if (!key.empty() && kind != InputKind::kStill && kind != InputKind::kVideo)
+        return Fail(kExitUsage, "--key works on a video or a still image (see --help)");
+    DecodeChoices how;
+    how.keyFilter = key;
     Status s;
     switch (kind) {
         case InputKind::kSynthetic:
@@ -23,10 +28,11 @@ Status PlanInput(const Options& o, bool picture, int default_width, int default_
             plan->source = MakeSyntheticSource(o.width ? o.width : default_width, o.height ? o.height : default_height,
                                                kind == InputKind::kSyntheticOpaque);
             break;
-        case InputKind::kStill: s = OpenStillSource(o.input, &plan->source); break;
+        case InputKind::kStill: s = OpenStillSource(o.input, &plan->source, key); break;
         case InputKind::kSequence: s = OpenSequenceSource(o.input, &plan->source); break;
         case InputKind::kVideo:
-            s = OpenVideoSource(o.input, resample, picture && wanted == 0 ? kPictureFrames : wanted, &plan->source);
+            s = OpenVideoSource(o.input, resample, picture && wanted == 0 ? kPictureFrames : wanted, &plan->source,
+                                how);
             break;
     }
     if (!s.ok()) return s;

@@ -100,15 +100,18 @@ InputKind ClassifyInput(const std::string& text) {
     return InputKind::kVideo;
 }
 
-Status OpenStillSource(const std::string& path, std::unique_ptr<FrameSource>* out) {
+Status OpenStillSource(const std::string& path, std::unique_ptr<FrameSource>* out, const std::string& key_filter) {
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
-    if (Extension(path) == "png") {
+    if (Extension(path) == "png" && key_filter.empty()) {
         if (Status s = ReadPngFrame(path, &w, &h, &rgba); !s.ok()) return s;
     } else {
         // Other formats: the first frame that ffmpeg decodes from the file.
         std::unique_ptr<FrameSource> video;
-        if (Status s = OpenVideoSource(path, nullptr, 1, &video, /*still=*/true); !s.ok()) return s;
+        DecodeChoices how;
+        how.still = true;
+        how.keyFilter = key_filter;
+        if (Status s = OpenVideoSource(path, nullptr, 1, &video, how); !s.ok()) return s;
         Status status;
         if (!video->Next(0, &rgba, &status))
             return status.ok() ? Fail(kExitInput, "cannot read input '" + path + "': no picture in it") : status;

@@ -18,6 +18,7 @@ public:
     VideoSource(std::string path, VideoInfo info, long length) : path_(std::move(path)), info_(info), length_(length) {
         width_ = info.width;
         height_ = info.height;
+        endless_ = info.how.loop || info.how.camera;
     }
     Status Start(const Rate* resample, long max_frames) {
         std::string error;
@@ -31,10 +32,12 @@ public:
         return true;
     }
     std::string Describe() const override {
-        std::string s = path_ + " (" + info_.codec + (info_.alpha_side_channel ? " with alpha" : "");
+        std::string s = (info_.how.camera ? "camera " : "") + path_ + " (" + info_.codec +
+                        (info_.alpha_side_channel ? " with alpha" : "") + (info_.how.keyFilter.empty() ? "" : ", keyed");
         if (info_.frames > 0) s += ", " + std::to_string(info_.frames) + " frames";
         return s + " at " + info_.rate.Text() + " fps)";
     }
+    void Interrupt() override { decoder_.Interrupt(); }
     bool Next(double, std::vector<uint8_t>* rgba, Status* status) override {
         if (done_) return false;
         const size_t size = size_t(width_) * size_t(height_) * 4;
@@ -65,7 +68,7 @@ private:
 }  // namespace
 
 Status OpenVideoSource(const std::string& path, const Rate* resample, long max_frames,
-                       std::unique_ptr<FrameSource>* out, bool still) {
+                       std::unique_ptr<FrameSource>* out, const DecodeChoices& how) {
     // Said here rather than by ffprobe, whose wording for a missing file
     // names the file: URL we hand it.
     struct stat st {};
@@ -75,13 +78,32 @@ Status OpenVideoSource(const std::string& path, const Rate* resample, long max_f
         return Fail(kExitInput, "cannot read input '" + path + "': " + std::strerror(errno));
 
     VideoInfo info;
-    if (Status s = ProbeVideo(path, still, &info); !s.ok()) return s;
-    long length = info.frames;
+    if (Status s = ProbeVideo(path, how, &info); !s.ok()) return s;
+    long length = how.loop ? -1 : info.frames;
     if (resample != nullptr && length > 0)
         length = std::lround(double(length) * resample->Value() / info.rate.Value());
     if (max_frames > 0 && (length < 0 || length > max_frames)) length = max_frames;
     auto source = std::make_unique<VideoSource>(path, info, length);
     if (Status s = source->Start(resample, max_frames); !s.ok()) return s;
+    *out = std::move(source);
+    return Status::Ok();
+}
+
+Status OpenCameraSource(int index, const std::string& key_filter, std::unique_ptr<FrameSource>* out) {
+    const std::string device = "/dev/video" + std::to_string(index);
+    struct stat st {};
+    if (stat(device.c_str(), &st) != 0)
+        return Fail(kExitInput, "no camera at " + device + ": " + std::strerror(errno));
+    if (!S_ISCHR(st.st_mode)) return Fail(kExitInput, "no camera at " + device + ": it is not a device");
+    if (access(device.c_str(), R_OK) != 0)
+        return Fail(kExitInput, "cannot open camera " + device + ": " + std::strerror(errno));
+    VideoInfo info;
+    DecodeChoices how;
+    how.camera = true;
+    how.keyFilter = key_filter;
+    if (Status s = ProbeVideo(device, how, &info); !s.ok()) return s;
+    auto source = std::make_unique<VideoSource>(device, info, -1);
+    if (Status s = source->Start(nullptr, 0); !s.ok()) return s;
     *out = std::move(source);
     return Status::Ok();
 }

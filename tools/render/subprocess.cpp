@@ -143,6 +143,11 @@ int Subprocess::Wait() {
     return -1;
 }
 
+void Subprocess::Interrupt() {
+    const pid_t pid = pid_;
+    if (pid > 0) kill(pid, SIGKILL);
+}
+
 void Subprocess::Kill() {
     if (pid_ > 0) kill(pid_, SIGKILL);
     Wait();

@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -48,6 +49,10 @@ public:
     int Wait();
     // Ends a child we no longer need (SIGKILL to its own pid) and reaps it.
     void Kill();
+    // From another thread: SIGKILL to a running child without reaping it, so
+    // that a thread blocked in Read sees the end of its output (its Wait, or
+    // the destructor, reaps the child).
+    void Interrupt();
 
     bool Running() const { return pid_ > 0; }
     // Everything the child wrote to stderr so far.
@@ -61,7 +66,7 @@ private:
     void ClosePipe();
 
     std::string program_;
-    pid_t pid_ = -1;
+    std::atomic<pid_t> pid_{-1};
     int pipe_fd_ = -1;
     int stderr_fd_ = -1;
 };

@@ -5,7 +5,8 @@
 //
 // Parameters: 0 "Level" (standard, default 0.5) sets the red channel;
 // 1 "Fault_Mode" (option) picks the fault: None, Leave_Texture (a texture stays
-// bound on unit 5), Leave_Viewport (the viewport is changed).
+// bound on unit 5), Leave_Viewport (the viewport is changed), Fail_Process
+// (process draws nothing and answers FF_FAIL, as a plug-in failing mid-run).
 // Each instance owns one texture, released by de-instantiate.
 
 #include <EGL/egl.h>
@@ -52,7 +53,9 @@ bool LoadGl() {
 }
 
 constexpr uint32_t kLevel = 0, kFaultMode = 1, kParamCount = 2;
-const char* const kFaultItems[] = {"None", "Leave_Texture", "Leave_Viewport"};
+const char* const kFaultItems[] = {"None", "Leave_Texture", "Leave_Viewport", "Fail_Process"};
+constexpr uint32_t kFaultCount = 4;
+constexpr int kFailProcess = 3;
 
 PluginInfoStruct g_info = {2, 1, {'T', 'E', 'S', 'T'}, "Headless Fake", kTypeEffect};
 PluginExtendedInfoStruct g_ext = {1, 0, "", "", 0, nullptr};
@@ -79,6 +82,7 @@ FFMixed Process(Instance* in, const ProcessOpenGLStruct* frame) {
     if (frame == nullptr || frame->numInputTextures < 1 || frame->inputTextures == nullptr ||
         frame->inputTextures[0] == nullptr || frame->inputTextures[0]->Handle == 0)
         return Bad();
+    if (static_cast<int>(in->values[kFaultMode]) == kFailProcess) return Bad();
     GLint bound = -1;
     gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
     if (static_cast<GLuint>(bound) != frame->HostFBO) return Bad();
@@ -119,21 +123,21 @@ FFGL_EXPORT FFMixed plugMain(uint32_t code, FFMixed input, void* instanceID) {
         case kGetParameterDefault: return index < kParamCount ? MixedFloat(index == kLevel ? 0.5f : 0.0f) : Bad();
         case kGetParameterType:
             return index == kLevel ? MixedUInt(kParamStandard) : index == kFaultMode ? MixedUInt(kParamOption) : Bad();
-        case kGetNumParameterElements: return index == kFaultMode ? MixedUInt(3) : MixedUInt(0);
+        case kGetNumParameterElements: return index == kFaultMode ? MixedUInt(kFaultCount) : MixedUInt(0);
         case kGetParameterElementName: {
             auto* q = static_cast<GetParameterElementNameStruct*>(input.PointerValue);
-            if (q == nullptr || q->ParameterNumber != kFaultMode || q->ElementNumber >= 3) return Bad();
+            if (q == nullptr || q->ParameterNumber != kFaultMode || q->ElementNumber >= kFaultCount) return Bad();
             return MixedPtr(kFaultItems[q->ElementNumber]);
         }
         case kGetParameterElementValue: {
             auto* q = static_cast<GetParameterElementValueStruct*>(input.PointerValue);
-            if (q == nullptr || q->ParameterNumber != kFaultMode || q->ElementNumber >= 3) return Bad();
+            if (q == nullptr || q->ParameterNumber != kFaultMode || q->ElementNumber >= kFaultCount) return Bad();
             return MixedFloat(static_cast<float>(q->ElementNumber));
         }
         case kGetRange: {
             auto* q = static_cast<GetRangeStruct*>(input.PointerValue);
             if (q == nullptr || q->parameterNumber >= kParamCount) return Bad();
-            q->range = q->parameterNumber == kLevel ? RangeStruct{0, 1} : RangeStruct{0, 2};
+            q->range = q->parameterNumber == kLevel ? RangeStruct{0, 1} : RangeStruct{0, float(kFaultCount - 1)};
             return Ok();
         }
         case kGetParameterGroup: return WriteString(static_cast<GetStringStruct*>(input.PointerValue), "Test");

@@ -184,7 +184,7 @@ TEST_F(HeadlessParamQuery, DescribesEveryParameterOfThePlugin) {
     EXPECT_EQ(fault.displayName, "Fault Mode");
     EXPECT_EQ(fault.type, ffgl::kParamOption);
     EXPECT_FALSE(fault.hasRange);  // options are their items, not a range
-    ASSERT_EQ(fault.items.size(), 3u);
+    ASSERT_EQ(fault.items.size(), 4u);
     EXPECT_EQ(fault.items[1].label, "Leave_Texture");
     EXPECT_FLOAT_EQ(fault.items[2].value, 2);
 
@@ -205,7 +205,7 @@ TEST_F(HeadlessParamQuery, LeavesDisplayNamesEmptyWithoutAnInstance) {
     ASSERT_EQ(params.size(), 2u);
     EXPECT_EQ(params[1].displayName, "");
     EXPECT_EQ(params[1].Title(), "Fault_Mode");
-    EXPECT_EQ(params[1].items.size(), 3u);
+    EXPECT_EQ(params[1].items.size(), 4u);
 }
 
 }  // namespace

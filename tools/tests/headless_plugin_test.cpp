@@ -43,15 +43,15 @@ TEST_F(PluginTest, GlobalQueriesDecodeTheStructs) {
     EXPECT_EQ(plugin_->ParameterDefault(kLevel), 0.5f);
     const auto range = plugin_->ParameterRange(kFaultMode);
     ASSERT_TRUE(range);
-    EXPECT_EQ(range->max, 2.0f);
-    EXPECT_EQ(plugin_->NumParameterElements(kFaultMode), 3u);
+    EXPECT_EQ(range->max, 3.0f);
+    EXPECT_EQ(plugin_->NumParameterElements(kFaultMode), 4u);
     EXPECT_EQ(plugin_->ParameterElementName(kFaultMode, 2), "Leave_Viewport");
     EXPECT_EQ(plugin_->ParameterElementValue(kFaultMode, 2), 2.0f);
     EXPECT_EQ(plugin_->ParameterGroup(kLevel), "Test");
     // Failures decode as failures, not as values.
     EXPECT_FALSE(plugin_->ParameterName(9));
     EXPECT_FALSE(plugin_->ParameterDefault(9));
-    EXPECT_FALSE(plugin_->ParameterElementName(kFaultMode, 3));
+    EXPECT_FALSE(plugin_->ParameterElementName(kFaultMode, 4));
 }
 
 TEST_F(PluginTest, InstanceCallsReachTheInstance) {

@@ -1,0 +1,21 @@
+// nacrel-live: an FFGL host with a window. It plays an effect (Nacrel by
+// default) live on the synthetic performer, a video, a still or a camera,
+// with a panel of the plug-in's parameters; `--help` lists it all.
+#include <cstdio>
+
+#include "live/live_app.h"
+#include "live/live_options.h"
+
+int main(int argc, char** argv) {
+    live::LiveOptions options;
+    const render::Status status = live::ParseLiveOptions(argc, argv, &options);
+    if (!status.ok()) {
+        std::fprintf(stderr, "nacrel-live: %s\n", status.message.c_str());
+        return status.code;
+    }
+    if (options.help) {
+        std::fputs(live::LiveUsageText(), stdout);
+        return render::kExitOk;
+    }
+    return live::RunLive(options);
+}
