@@ -48,6 +48,7 @@ enum class Point {
     kRevealOn,     // Motion_Mode on: reveal program and reveal pair
     kScaleOn,      // Render_Scale 50%: blit program, scaled target, smaller stabilisation and pre targets
     kPassTimer,    // FX_PASS_TIMES: the timer's queries on the first frame
+    kPerfLog,      // FX_PERF: the instance's timestamp queries on the first frame
 };
 
 // The answer while the fault is armed.
@@ -137,6 +138,10 @@ const FaultCase kCases[] = {
      Recovery::kSameInstance},
     {"PassTimerQueriesEveryFrame", Point::kPassTimer, FromFrame(Call::kGenQueries), During::kFrameGoesOn,
      Recovery::kSameInstance},
+    // The perf log's timestamp queries.
+    {"PerfLogQueries", Point::kPerfLog, First(Call::kGenQueries), During::kFrameGoesOn, Recovery::kSameInstance},
+    {"PerfLogQueriesEveryFrame", Point::kPerfLog, FromFrame(Call::kGenQueries), During::kFrameGoesOn,
+     Recovery::kSameInstance},
 };
 
 constexpr int kWidth = 64, kHeight = 36;            // field height 270
@@ -146,7 +151,9 @@ constexpr long kChangeFrame = 2;  // the host's change (resize, parameters) come
 constexpr float kMarker[4] = {0.25f, 0.5f, 0.0f, 0.5f};  // valid premultiplied; what "nothing drawn" leaves
 constexpr float kTolerance = 1.0f / 512.0f;              // float rounding on top of exact premultiplication
 
-long ArmFrame(Point p) { return p == Point::kFirstFrame || p == Point::kPassTimer ? 0 : kChangeFrame; }
+long ArmFrame(Point p) {
+    return p == Point::kFirstFrame || p == Point::kPassTimer || p == Point::kPerfLog ? 0 : kChangeFrame;
+}
 
 long ClearFrame(const FaultCase& c) {
     return ArmFrame(c.point) + (c.fault.trigger == Trigger::kFromFrame ? 3 : 1);
@@ -156,6 +163,7 @@ long ClearFrame(const FaultCase& c) {
 struct RunResult {
     headless::GlObjectCounts liveAtEnd;  // the instance's own objects before de-instantiation (baseline subtracted)
     std::vector<float> lastFrame;
+    std::vector<bool> failedFrames;  // frames whose process call answered FF_FAIL
     int programsBeforeRelease = -1;  // kUntilRelease: programs of the instance that lived through the fault
 };
 
@@ -176,8 +184,15 @@ headless::GlObjectCounts Minus(const headless::GlObjectCounts& a, const headless
 class FaultTableTest : public ::testing::TestWithParam<FaultCase> {
 protected:
     void SetUp() override {
-        // The pass timer is decided when the library is loaded.
+        // The shaders' clock follows the host's time, so two runs draw the same
+        // picture; like the pass timer, it is decided when the library is loaded.
+        setenv("FX_DEMO_CLOCK", "1", 1);
         if (GetParam().point == Point::kPassTimer) setenv("FX_PASS_TIMES", "", 1);
+        if (GetParam().point == Point::kPerfLog) {
+            // On, with its log folder under a home of the test's own.
+            setenv("FX_PERF", "1", 1);
+            setenv("HOME", ::testing::TempDir().c_str(), 1);
+        }
         std::string error;
         context_ = headless::GlContext::Create(&error);
         ASSERT_NE(context_, nullptr) << error;
@@ -284,7 +299,11 @@ protected:
     // Plays the row's host calls on one instance (null: instantiate here).
     // `inject` arms the row's fault and clears it again; frames check the
     // documented answer while it is armed and success afterwards.
-    void Play(const FaultCase& c, bool inject, void* instance, RunResult* out) {
+    // `skip` (the frames a faulted run failed) are not processed at all: a
+    // failed frame must change nothing, so the run that skips them is the
+    // picture to come back to.
+    void Play(const FaultCase& c, bool inject, void* instance, RunResult* out,
+              const std::vector<bool>& skip = {}) {
         int w = kWidth, h = kHeight;
         headless::InputTexture input;
         headless::HostFramebuffer target;
@@ -315,6 +334,8 @@ protected:
             const double seconds = f / 60.0;
             ASSERT_TRUE(input.Upload(headless::SyntheticFigure(w, h, seconds), &error)) << error;
             Send([&] { return plugin_->SetTime(instance, seconds); }, "time");
+            out->failedFrames.resize(kFrames, false);
+            if (f < static_cast<long>(skip.size()) && skip[f]) continue;
             target.Clear(kMarker[0], kMarker[1], kMarker[2], kMarker[3]);
             const headless::CallReport r =
                 headless::ProcessChecked(*plugin_, instance, {&input}, target, {0, 0, uint32_t(w), uint32_t(h)});
@@ -325,6 +346,7 @@ protected:
             const std::vector<float> px = target.ReadRgbaFloat();
             ExpectValidPremultiplied(px, what);
 
+            out->failedFrames[f] = r.result != ffgl::kSuccess;
             const bool armed = inject && f >= arm && f < clear;
             const bool faultFrame = armed && (c.fault.trigger == Trigger::kFromFrame || f == arm);
             if (faultFrame && c.during == During::kFrameFails) {
@@ -340,7 +362,7 @@ protected:
 
     // One whole run: instantiate (faulted or not), play, note what is live,
     // de-instantiate and check that everything was released.
-    void Run(const FaultCase& c, bool inject, RunResult* out) {
+    void Run(const FaultCase& c, bool inject, RunResult* out, const std::vector<bool>& skip = {}) {
         const headless::GlObjectCounts baseline = headless::CountGlObjects();
         if (inject && c.point == Point::kInstantiate) {
             glfaults::Arm(c.fault);
@@ -356,7 +378,7 @@ protected:
         void* instance = Instantiate(kWidth, kHeight);
         ASSERT_NE(instance, nullptr);
         // An instantiation fault is over once the new instance exists.
-        Play(c, inject && c.point != Point::kInstantiate, instance, out);
+        Play(c, inject && c.point != Point::kInstantiate, instance, out, skip);
         if (inject && c.recovery == Recovery::kUntilRelease) {
             // The feature stayed off in this instance; a new one gets it back.
             out->programsBeforeRelease = Minus(headless::CountGlObjects(), baseline).programs;
@@ -385,7 +407,7 @@ TEST_P(FaultTableTest, AnswersAsDocumentedAndRecovers) {
     Run(c, true, &faulted);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(glfaults::Interposed()) << "GLEW did not take the fault layer's entry points";
-    Run(c, false, &reference);
+    Run(c, false, &reference, faulted.failedFrames);
     ASSERT_FALSE(HasFatalFailure());
 
     headless::GlObjectCounts live = faulted.liveAtEnd, want = reference.liveAtEnd;
@@ -401,14 +423,17 @@ TEST_P(FaultTableTest, AnswersAsDocumentedAndRecovers) {
             << "a failed lazy compilation was retried before the resources were released";
     }
 
-    // Nearly the same picture: the faulted run missed a frame or a feature for
-    // a frame, so temporal filters differ a little, never by a broken picture.
+    // The picture to come back to is the clean run's that skipped the failed
+    // frames: a failed frame changes nothing, so there it must match to the
+    // bit. A frame that went on without a resource leaves the temporal filters
+    // a little behind, never a broken picture.
     ASSERT_EQ(faulted.lastFrame.size(), reference.lastFrame.size());
     double sum = 0;
     for (std::size_t i = 0; i < faulted.lastFrame.size(); ++i)
         sum += std::fabs(faulted.lastFrame[i] - reference.lastFrame[i]);
     const double mean = sum / static_cast<double>(faulted.lastFrame.size());
-    EXPECT_LT(mean, 0.02) << "mean difference from the clean run after recovery";
+    const double allowed = c.during == During::kFrameGoesOn ? 0.02 : 1e-6;
+    EXPECT_LE(mean, allowed) << "mean difference from the clean run after recovery";
     RecordProperty("mean_difference", std::to_string(mean));
 }
 

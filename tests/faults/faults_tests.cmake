@@ -9,5 +9,5 @@ if(TARGET gl_faults)
   target_compile_definitions(fault_tests PRIVATE NACREL_PLUGIN_PATH="$<TARGET_FILE:Nacrel>")
   add_dependencies(fault_tests Nacrel)
   gtest_discover_tests(fault_tests DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "EGL_PLATFORM=surfaceless;FX_DEMO_CLOCK=1" TIMEOUT 600)
+    PROPERTIES ENVIRONMENT "EGL_PLATFORM=surfaceless" TIMEOUT 600)
 endif()
