@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace soak {
@@ -27,7 +28,11 @@ Sample TakeSample(long frame, double msPerFrame) {
     Sample s;
     s.frame = frame;
     s.objects = headless::CountGlObjects();
-    s.heapBytes = static_cast<long long>(mallinfo2().uordblks);
+    // Bytes handed out by malloc, in its arenas and in blocks mapped on their
+    // own: malloc moves large blocks between the two as its mmap threshold
+    // adapts, so only the sum says whether the heap grew.
+    const struct mallinfo2 m = mallinfo2();
+    s.heapBytes = static_cast<long long>(m.uordblks + m.hblkhd);
     s.residentBytes = ResidentBytes();
     s.msPerFrame = msPerFrame;
     return s;
@@ -35,16 +40,22 @@ Sample TakeSample(long frame, double msPerFrame) {
 
 std::vector<std::string> GrowthFaults(const std::vector<Sample>& samples, long warmupSamples) {
     std::vector<std::string> faults;
-    for (std::size_t i = static_cast<std::size_t>(warmupSamples); i < samples.size(); ++i) {
+    if (samples.empty()) return faults;
+    long long highestHeap = samples[0].heapBytes;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
         const Sample& a = samples[i - 1];
         const Sample& b = samples[i];
+        const bool judged = static_cast<long>(i) >= warmupSamples;
         const std::string at = "frames " + std::to_string(a.frame) + " -> " + std::to_string(b.frame) + ": ";
         // A kind that shrank is released memory; only a kind that grew counts.
-        if (Grew(a.objects, b.objects))
+        if (judged && Grew(a.objects, b.objects))
             faults.push_back(at + "GL objects grew: " + headless::DescribeObjectChange(a.objects, b.objects));
-        if (b.heapBytes - a.heapBytes > kHeapToleranceBytes)
-            faults.push_back(at + "heap grew by " + std::to_string((b.heapBytes - a.heapBytes) / 1024) +
-                             " KiB (tolerance " + std::to_string(kHeapToleranceBytes / 1024) + " KiB)");
+        if (judged && b.heapBytes - highestHeap > kHeapToleranceBytes)
+            faults.push_back(at + "heap grew to " + std::to_string(b.heapBytes / 1024) + " KiB, " +
+                             std::to_string((b.heapBytes - highestHeap) / 1024) +
+                             " KiB above the highest earlier sample (tolerance " +
+                             std::to_string(kHeapToleranceBytes / 1024) + " KiB)");
+        highestHeap = std::max(highestHeap, b.heapBytes);
     }
     return faults;
 }
