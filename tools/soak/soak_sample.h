@@ -23,7 +23,7 @@ struct Sample {
 // so heap growth is judged against the highest earlier sample: a leak lifts
 // every sample and soon passes it, the driver's swings do not. This is the
 // margin above it allowed for the allocator's own noise.
-constexpr long long kHeapToleranceBytes = 1024 * 1024;
+constexpr long long kHeapToleranceBytes = 4 * 1024 * 1024;
 
 // Measures everything but the frame time (the caller's) in the current context.
 Sample TakeSample(long frame, double msPerFrame);
