@@ -47,17 +47,24 @@ public:
     int generated = 0;
     int faults = 0;
 
+    int namelessGenerations = 0;  // the next this many Generate calls give no names (zeros), as out of memory
+
     void Generate(int count, std::uint32_t* names) override {
+        calls.push_back("gen " + std::to_string(count));
+        if (namelessGenerations > 0) {
+            --namelessGenerations;
+            for (int i = 0; i < count; ++i) names[i] = 0;
+            return;
+        }
         for (int i = 0; i < count; ++i) {
             names[i] = nextName_++;
             live.insert(names[i]);
         }
         generated += count;
-        calls.push_back("gen " + std::to_string(count));
     }
     void Delete(int count, const std::uint32_t* names) override {
         for (int i = 0; i < count; ++i)
-            if (live.erase(names[i]) == 0) ++faults;
+            if (names[i] != 0 && live.erase(names[i]) == 0) ++faults;  // GL ignores name 0
         calls.push_back("delete " + std::to_string(count));
     }
     void BeginTimeElapsed(std::uint32_t name) override {

@@ -261,6 +261,21 @@ TEST_F(PerfLogTest, NeverWaitsForTheGpuAndSkipsFramesWhoseQueriesAreBusy) {
     EXPECT_EQ(rig.gpu.faults, 0);
 }
 
+TEST_F(PerfLogTest, QueriesTheDriverCouldNotMakeAreTriedAgainNextFrame) {
+    Rig rig;
+    rig.dir.Folder("one", true);
+    Touch(rig.folders[0] + "perf_on");
+    rig.gpu.namelessGenerations = 2;  // out of memory for the first two frames
+    rig.RunUntil(105.1);
+    EXPECT_EQ(rig.gpu.generated, 8) << "one full set once the driver recovered";
+    EXPECT_EQ(rig.gpu.CountCalls("stamp 0"), 0) << "no timestamp into name 0";
+    // 41 frames in the window, the first two without GPU time: every other one has 2 ms.
+    const std::vector<std::string> lines = Lines(rig.LogIn(0));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("gpu   2.00 ms (max   2.00)"), std::string::npos) << lines[0];
+    EXPECT_EQ(rig.gpu.faults, 0);
+}
+
 TEST_F(PerfLogTest, TimestampsOutOfOrderGiveNoSample) {
     Rig rig;
     rig.dir.Folder("one", true);

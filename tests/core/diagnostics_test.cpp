@@ -136,6 +136,25 @@ TEST(PassTimer, EndsEachSlotBeforeTheNextAndReadsEveryOpenedSlot) {
     std::fclose(sink);
 }
 
+TEST(PassTimer, QueriesTheDriverCouldNotMakeAreTriedAgainNextSlot) {
+    FakeQueries gpu;
+    gpu.namelessGenerations = 3;  // out of memory for three tries
+    std::FILE* sink = std::tmpfile();
+    PassTimer timer(true, gpu, sink);
+    timer.OpenSlot(Slot::Stab);
+    timer.OpenSlot(Slot::Fields);
+    timer.EndFrame();  // no query ever began, so none may be ended or read
+    timer.OpenSlot(Slot::Stab);
+    timer.OpenSlot(Slot::Fields);  // the driver recovered: this slot is measured
+    timer.EndFrame();
+    const std::vector<std::string> expected{"gen 8", "delete 8", "gen 8", "delete 8", "gen 8", "delete 8",
+                                            "gen 8", "begin 2", "end"};
+    EXPECT_EQ(gpu.calls, expected);
+    EXPECT_EQ(gpu.waits, 1);
+    EXPECT_EQ(gpu.faults, 0);
+    std::fclose(sink);
+}
+
 TEST(PassTimer, OffTouchesNoQueryAndPrintsNothing) {
     FakeQueries gpu;
     std::FILE* sink = std::tmpfile();

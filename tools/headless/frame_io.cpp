@@ -137,7 +137,7 @@ ffgl::FFGLTextureStruct InputTexture::Describe() const {
 
 HostFramebuffer::~HostFramebuffer() { Destroy(); }
 
-bool HostFramebuffer::Create(int width, int height, std::string* error) {
+bool HostFramebuffer::Create(int width, int height, std::string* error, Format format) {
     if (width <= 0 || height <= 0) {
         if (error) *error = "bad framebuffer size";
         return false;
@@ -148,7 +148,10 @@ bool HostFramebuffer::Create(int width, int height, std::string* error) {
         TextureUploadScope scope;
         gl.GenTextures(1, &texture_);
         gl.BindTexture(GL_TEXTURE_2D, texture_);
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        if (format == Format::kRgba32F)
+            gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+        else
+            gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -190,6 +193,18 @@ std::vector<uint8_t> HostFramebuffer::ReadRgba() const {
     FramebufferScope scope;
     GL().BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     return ReadBound(0, 0, width_, height_);
+}
+
+std::vector<float> HostFramebuffer::ReadRgbaFloat() const {
+    const HostGL& gl = GL();
+    FramebufferScope scope;
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    std::vector<float> pixels(size_t(width_) * size_t(height_) * 4);
+    const GLint pack_buffer = Int(GL_PIXEL_PACK_BUFFER_BINDING);
+    gl.BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    gl.ReadPixels(0, 0, width_, height_, GL_RGBA, GL_FLOAT, pixels.data());
+    gl.BindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(pack_buffer));
+    return pixels;
 }
 
 std::vector<uint8_t> ReadTextureRgba(uint32_t texture, int x, int y, int w, int h) {

@@ -51,20 +51,26 @@ private:
     int width_ = 0, height_ = 0, hw_width_ = 0, hw_height_ = 0;
 };
 
-// An RGBA8 colour texture attached to a framebuffer object.
+// An RGBA8 colour texture attached to a framebuffer object, or RGBA32F for a
+// host that composes in floating point (and a test that must see NaN, or a
+// value above 1, that an 8-bit target would clamp away).
 class HostFramebuffer {
 public:
+    enum class Format { kRgba8, kRgba32F };
+
     HostFramebuffer() = default;
     ~HostFramebuffer();
     HostFramebuffer(const HostFramebuffer&) = delete;
     HostFramebuffer& operator=(const HostFramebuffer&) = delete;
 
-    bool Create(int width, int height, std::string* error = nullptr);
+    bool Create(int width, int height, std::string* error = nullptr, Format format = Format::kRgba8);
     void Destroy();
     // Clears the whole framebuffer (premultiplied colour).
     void Clear(float r, float g, float b, float a);
     // The whole framebuffer as RGBA8, bottom-up rows.
     std::vector<uint8_t> ReadRgba() const;
+    // The whole framebuffer as floats, 4 per pixel, bottom-up rows (exact for kRgba32F).
+    std::vector<float> ReadRgbaFloat() const;
 
     uint32_t Fbo() const { return fbo_; }
     uint32_t ColorTexture() const { return texture_; }

@@ -1,0 +1,90 @@
+#include "soak/soak_sample.h"
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace soak {
+namespace {
+
+long long ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long long size = 0, resident = 0;
+    if (!(statm >> size >> resident)) return 0;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+bool Grew(const headless::GlObjectCounts& a, const headless::GlObjectCounts& b) {
+    return b.textures > a.textures || b.framebuffers > a.framebuffers || b.renderbuffers > a.renderbuffers ||
+           b.buffers > a.buffers || b.vertexArrays > a.vertexArrays || b.programs > a.programs ||
+           b.shaders > a.shaders || b.queries > a.queries || b.samplers > a.samplers;
+}
+
+}  // namespace
+
+Sample TakeSample(long frame, double msPerFrame) {
+    Sample s;
+    s.frame = frame;
+    s.objects = headless::CountGlObjects();
+    // Bytes handed out by malloc, in its arenas and in blocks mapped on their
+    // own: malloc moves large blocks between the two as its mmap threshold
+    // adapts, so only the sum says whether the heap grew.
+    const struct mallinfo2 m = mallinfo2();
+    s.heapBytes = static_cast<long long>(m.uordblks + m.hblkhd);
+    s.residentBytes = ResidentBytes();
+    s.msPerFrame = msPerFrame;
+    return s;
+}
+
+std::vector<std::string> GrowthFaults(const std::vector<Sample>& samples, long warmupSamples) {
+    std::vector<std::string> faults;
+    if (samples.empty()) return faults;
+    long long highestHeap = samples[0].heapBytes;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        const Sample& a = samples[i - 1];
+        const Sample& b = samples[i];
+        const bool judged = static_cast<long>(i) >= warmupSamples;
+        const std::string at = "frames " + std::to_string(a.frame) + " -> " + std::to_string(b.frame) + ": ";
+        // A kind that shrank is released memory; only a kind that grew counts.
+        if (judged && Grew(a.objects, b.objects))
+            faults.push_back(at + "GL objects grew: " + headless::DescribeObjectChange(a.objects, b.objects));
+        if (judged && b.heapBytes - highestHeap > kHeapToleranceBytes)
+            faults.push_back(at + "heap grew to " + std::to_string(b.heapBytes / 1024) + " KiB, " +
+                             std::to_string((b.heapBytes - highestHeap) / 1024) +
+                             " KiB above the highest earlier sample (tolerance " +
+                             std::to_string(kHeapToleranceBytes / 1024) + " KiB)");
+        highestHeap = std::max(highestHeap, b.heapBytes);
+    }
+    return faults;
+}
+
+void PrintTableHeader(std::FILE* out) {
+    std::fprintf(out, "%7s %5s %5s %4s %5s %4s %5s %5s %5s %4s %10s %10s %9s\n", "frame", "tex", "fbo", "rbo",
+                 "buf", "vao", "prog", "shad", "query", "samp", "heap KiB", "rss KiB", "ms/frame");
+}
+
+void PrintTableRow(std::FILE* out, const Sample& s) {
+    const headless::GlObjectCounts& c = s.objects;
+    std::fprintf(out, "%7ld %5d %5d %4d %5d %4d %5d %5d %5d %4d %10lld %10lld %9.1f\n", s.frame, c.textures,
+                 c.framebuffers, c.renderbuffers, c.buffers, c.vertexArrays, c.programs, c.shaders, c.queries,
+                 c.samplers, s.heapBytes / 1024, s.residentBytes / 1024, s.msPerFrame);
+    std::fflush(out);
+}
+
+bool WriteCsv(const std::string& path, const std::vector<Sample>& samples) {
+    std::ofstream csv(path);
+    csv << "frame,textures,framebuffers,renderbuffers,buffers,vertex_arrays,programs,shaders,queries,samplers,"
+           "heap_bytes,resident_bytes,ms_per_frame\n";
+    for (const Sample& s : samples) {
+        const headless::GlObjectCounts& c = s.objects;
+        csv << s.frame << ',' << c.textures << ',' << c.framebuffers << ',' << c.renderbuffers << ',' << c.buffers
+            << ',' << c.vertexArrays << ',' << c.programs << ',' << c.shaders << ',' << c.queries << ','
+            << c.samplers << ',' << s.heapBytes << ',' << s.residentBytes << ',' << s.msPerFrame << '\n';
+    }
+    csv.flush();
+    return static_cast<bool>(csv);
+}
+
+}  // namespace soak

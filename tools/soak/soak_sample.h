@@ -1,0 +1,41 @@
+// What nacrel-soak measures every few hundred frames, and the rule that turns
+// a series of measurements into a pass or a fail.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "headless/object_count.h"
+
+namespace soak {
+
+struct Sample {
+    long frame = 0;                  // frames of the long-lived instance so far
+    headless::GlObjectCounts objects;  // live in the soak's own context
+    long long heapBytes = 0;         // mallinfo2: bytes in use by malloc (arenas and mapped blocks)
+    long long residentBytes = 0;     // /proc/self/statm
+    double msPerFrame = 0;           // mean wall time of one loop frame since the last sample
+};
+
+// The heap in use swings by several MiB from one sample to the next on a
+// software renderer (Mesa keeps and frees its own caches as the work changes),
+// so heap growth is judged against the highest earlier sample: a leak lifts
+// every sample and soon passes it, the driver's swings do not. This is the
+// margin above it allowed for the allocator's own noise.
+constexpr long long kHeapToleranceBytes = 4 * 1024 * 1024;
+
+// Measures everything but the frame time (the caller's) in the current context.
+Sample TakeSample(long frame, double msPerFrame);
+
+// One message per sample after the warm-up whose GL objects (any kind) grew
+// since the previous sample, or whose heap rose more than the tolerance above
+// every earlier sample.
+std::vector<std::string> GrowthFaults(const std::vector<Sample>& samples, long warmupSamples);
+
+void PrintTableHeader(std::FILE* out);
+void PrintTableRow(std::FILE* out, const Sample& s);
+// Writes every sample as CSV; false when the file cannot be written.
+bool WriteCsv(const std::string& path, const std::vector<Sample>& samples);
+
+}  // namespace soak
