@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libglew-dev libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libbenchmark-dev libpng-dev ffmpeg
+  # the fuzzed host (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
+  clang libfuzzer-14-dev libclang-rt-14-dev
 )
 
 "$(dirname "$0")/install-packages.sh" "${packages[@]}"
