@@ -127,7 +127,7 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& frame) {
     }
 
     // 3. Mask settings.
-    f.maskMode = static_cast<int>(ParamOr(*this, param_.maskSource, 0.0f));
+    f.maskMode = OptionItemOr(*this, param_.maskSource, 0);
     if (ParamOr(*this, param_.scope, 1.0f) < 0.5f) f.maskMode = 2;
     f.lumaKey = ParamOr(*this, param_.lumaKey, 0.12f);
     report_.maskMode = f.maskMode;

@@ -32,4 +32,12 @@ inline float ParamOr(const host::Effect& effect, int index, float fallback) {
     return index >= 0 ? effect.ParamValue(static_cast<std::size_t>(index)) : fallback;
 }
 
+// An option's selected item, read the way its display and its uniform read it
+// (a value past the list is the first item), or the fallback when the effect
+// lacks the option. A host may send any finite float for an option.
+inline int OptionItemOr(const host::Effect& effect, int index, int fallback) {
+    const host::Param* p = index >= 0 ? effect.ParamAt(static_cast<std::size_t>(index)) : nullptr;
+    return p ? p->SelectedItem() : fallback;
+}
+
 }  // namespace fx

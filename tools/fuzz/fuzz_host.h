@@ -40,7 +40,7 @@ enum InstanceByte : uint8_t {
 constexpr int kMaxInstances = 3;
 // Frames are the slow calls on a software renderer: an input plays at most
 // this many, so every input stays in the fuzzer's time budget.
-constexpr int kMaxFramesPerInput = 12;
+constexpr int kMaxFramesPerInput = 8;
 
 // Sets up on first use; aborts with a message when no context or plug-in.
 void RunSession(const uint8_t* data, size_t size);

@@ -200,6 +200,19 @@ Seed Parameters() {
     return s.End(kSlot0);
 }
 
+// Every parameter at once at the extremes a float can carry, a frame after
+// each: values far outside every range, which the plug-in accepts as finite.
+Seed Extremes() {
+    Seed s;
+    s.Instantiate();
+    const int specials[] = {7, 8, 9, 10, 17};  // 1e30, -1e30, the largest, the lowest, 2^24 + 1
+    for (int special : specials) {
+        for (uint32_t i = 0; i < 30; ++i) s.Call(ffgl::kSetParameter, kSlot0).Present().Index(i).FloatSpecial(special);
+        s.Frame(kSlot0);
+    }
+    return s.End(kSlot0);
+}
+
 // Instance calls with handles that are not instances, every code once, the
 // plug-in de-initialised while an instance lives.
 Seed Handles() {
@@ -231,6 +244,7 @@ int main(int argc, char** argv) {
     LyingSizes().Write(dir, "lying-sizes");
     Clock().Write(dir, "clock");
     Parameters().Write(dir, "parameters");
+    Extremes().Write(dir, "extremes");
     Handles().Write(dir, "handles");
     return 0;
 }
