@@ -20,6 +20,6 @@ mkdir -p build-fuzz/corpus build-fuzz/findings
 # takes minutes is a hang. Leaks are checked once at exit (LSan), not after
 # every input: the driver allocates as it pleases between inputs.
 build-fuzz/tools/fuzz/nacrel-fuzz build-fuzz/corpus tools/fuzz/corpus \
-  -max_total_time="$seconds" -timeout=120 -rss_limit_mb=6144 -max_len=2048 \
+  -max_total_time="$seconds" -timeout=120 -report_slow_units=60 -rss_limit_mb=6144 -max_len=2048 \
   -detect_leaks=0 -print_final_stats=1 -artifact_prefix=build-fuzz/findings/ "$@" \
   2>&1 | tee build-fuzz/fuzz.log

@@ -2,6 +2,7 @@
 // a NACREL_FUZZ build; scripts/fuzz.sh runs it on the seed corpus.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "fuzz/fuzz_host.h"
@@ -10,6 +11,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Mesa's software renderer through EGL without a window, before any EGL call.
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     setenv("EGL_PLATFORM", "surfaceless", 0);
+    // libFuzzer counts sessions; the host calls inside them are counted here.
+    std::atexit([] {
+        std::fprintf(stderr, "nacrel-fuzz: %llu host calls, %llu of them frames\n",
+                     static_cast<unsigned long long>(fuzz::CallsMade()),
+                     static_cast<unsigned long long>(fuzz::FramesMade()));
+    });
     return 0;
 }
 
