@@ -10,6 +10,14 @@ export EGL_PLATFORM=surfaceless
 ctest --test-dir build --output-on-failure --parallel 2 --timeout 900 2>&1 | tee build/ctest.log
 linux_tests=$(grep -oE 'tests failed out of [0-9]+' build/ctest.log | tail -n 1 | grep -oE '[0-9]+$')
 
+# ---------------------------------------------------------------- sanitizers and fuzzing
+# The same suite built with ASan, LSan and UBSan (build-asan/), then the fuzzed
+# host for a bounded time (build-fuzz/). Any sanitizer report or fuzzer finding
+# fails the run.
+./scripts/test-sanitized.sh
+sanitized_tests=$(grep -oE 'tests failed out of [0-9]+' build-asan/ctest.log | tail -n 1 | grep -oE '[0-9]+$')
+./scripts/fuzz.sh "${NACREL_FUZZ_SECONDS:-120}"
+
 # ---------------------------------------------------------------- Windows DLL
 # The shipped 64-bit Windows plug-in: cross-built with MinGW-w64 (GLEW from
 # Debian's source package), its export table checked, and driven through a WGL
@@ -18,4 +26,5 @@ linux_tests=$(grep -oE 'tests failed out of [0-9]+' build/ctest.log | tail -n 1 
 windows_tests=$(grep -oE '^[0-9]+ passed, 0 failed$' build/windows-tests.log | tail -n 1 | grep -oE '^[0-9]+')
 
 # Every step above stops the script on a failure, so here everything passed.
+echo "sanitizer build: ${sanitized_tests} passed, 0 failed; fuzzing: $(grep -oE 'stat::number_of_executed_units: [0-9]+' build-fuzz/fuzz.log | grep -oE '[0-9]+$') sessions, no finding"
 echo "total: $((linux_tests + windows_tests)) passed, 0 failed"

@@ -69,6 +69,11 @@ TEST_F(FieldsTest, MaskFieldFromEachSource) {
         {"luma key 0, transparent", 1, 1, 0.0f, {0, 0, 0, 0}, 0.0f, 0.0f},
         {"full frame, half covered", 0, 1, 0.9f, {64, 64, 64, 128}, 1.0f, 0.251f},
         {"full frame, transparent", 0, 0, 0.12f, {0, 0, 0, 0}, 1.0f, 0.0f},
+        // A host may send any finite value for the option: it reads as the item
+        // its display shows, the first one for a value past the list.
+        {"mask source 1e30 is alpha", 1, 1e30f, 0.12f, {20, 20, 20, 255}, 1.0f, 0.078f},
+        {"mask source -1e30 is alpha", 1, -1e30f, 0.12f, {20, 20, 20, 255}, 1.0f, 0.078f},
+        {"mask source 1.2 is luma key", 1, 1.2f, 0.12f, {20, 20, 20, 255}, 0.0f, 0.078f},
     };
     ProbeEffect e;
     Start(e, 16, 16);

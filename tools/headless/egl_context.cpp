@@ -71,7 +71,12 @@ EGLDisplay AcquireDisplay(std::string* error) {
 void ReleaseDisplay() {
     std::lock_guard<std::mutex> lock(g_display_mutex);
     if (g_display_users > 0 && --g_display_users == 0) {
+#ifndef NACREL_SANITIZED
         eglTerminate(g_display);
+#endif
+        // Under the sanitizers the display stays initialised: terminating it
+        // unloads the driver, and LeakSanitizer could then no longer name the
+        // driver's frames in its report, nor match them to its suppressions.
         g_display = EGL_NO_DISPLAY;
     }
 }

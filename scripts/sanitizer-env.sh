@@ -1,0 +1,10 @@
+# Sourced by the scripts that run sanitized programs (test-sanitized.sh,
+# fuzz.sh): Mesa's software renderer without a window, and the sanitizers'
+# settings. Any finding ends the program with an error; leaks are checked at
+# exit, with only the GL driver stack's own allocations suppressed.
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export LIBGL_ALWAYS_SOFTWARE=1
+export EGL_PLATFORM=surfaceless
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0:check_initialization_order=1:strict_init_order=1"
+export LSAN_OPTIONS="suppressions=$root/tools/sanitize/lsan-mesa.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
