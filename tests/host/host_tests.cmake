@@ -16,6 +16,7 @@ gtest_discover_tests(host_tests DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "
 add_executable(look_tests
   ${CMAKE_CURRENT_LIST_DIR}/look_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/golden_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reference_frames_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/debris_look_test.cpp)
 target_include_directories(look_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(look_tests PRIVATE ffgl_headless GTest::gtest_main)
