@@ -52,10 +52,9 @@ void FXBase::DrawMainPass(const FrameContext& f, MainDestination destination) {
     const RenderTarget* offscreen = destination == MainDestination::ScaledTarget ? scaledLease_.Target()
                                     : destination == MainDestination::FxTarget   ? debris_.FxTarget()
                                                                                  : nullptr;
-    if (offscreen) {
-        offscreen->Clear();
-        target = PassTarget::Of(*offscreen);
-    }
+    // No clear first: the main pass writes every texel of its target (a full-size
+    // quad, blending off by the host's contract, no discard).
+    if (offscreen) target = PassTarget::Of(*offscreen);
     const EffectUniforms& u = mainUniforms_;
     PassInputs inputs;
     inputs.Add(u.inputTexture, unit::kInput, f.input);

@@ -70,6 +70,7 @@ bool Fill(HostGL& t, GlProcLookup lookup, std::string* missing) {
     HEADLESS_LOAD(GenVertexArrays)
     HEADLESS_LOAD(DeleteVertexArrays)
     HEADLESS_LOAD(BindVertexArray)
+    HEADLESS_LOAD(DrawArrays)
     HEADLESS_LOAD(CreateProgram)
     HEADLESS_LOAD(DeleteProgram)
     HEADLESS_LOAD(CreateShader)
