@@ -13,6 +13,9 @@ namespace tileUnit {
 constexpr GLuint kReach = 0;
 }
 
+// A piece's column in the reach target: disc and shadow, box centre and axis, box size.
+constexpr GLsizei kReachRows = 3;
+
 GLsizei TilesFor(GLsizei pixels) { return (pixels + kDebrisTileSize - 1) / kDebrisTileSize; }
 
 }  // namespace
@@ -38,7 +41,7 @@ bool DebrisCulling::Compile(const DebrisSources& sources) {
 }
 
 bool DebrisCulling::Prepare(GLsizei outputWidth, GLsizei outputHeight) {
-    if (!reach_.Exists() && !reach_.Create(kDebrisPieces, 1, GL_RGBA32F)) return false;
+    if (!reach_.Exists() && !reach_.Create(kDebrisPieces, kReachRows, GL_RGBA32F)) return false;
     if (tiles_.Exists() && outputWidth == outputWidth_ && outputHeight == outputHeight_) return true;
     tiles_.Release();
     outputWidth_ = outputHeight_ = 0;
@@ -59,7 +62,13 @@ void DebrisCulling::Run(const host::ScreenQuad& quad, const GLuint state[4], flo
         {reachU_.s3Tex, reachUnit::kS3, state[3]},
     };
     RunPass(quad, PassTarget::Of(reach_), reachProgram_.Name(), reachInputs,
-            [&] { SetReachUniforms(reachU_.reach, aspect, lastDt, m); });
+            [&] {
+                SetReachUniforms(reachU_.reach, aspect, lastDt, m);
+                glUniform1f(reachU_.mLife, m.mLife);
+                glUniform1f(reachU_.mQuant, m.mQuant);
+                glUniform1f(reachU_.mFlutW, m.mFlutW);
+                glUniform1i(reachU_.mShape, m.mShape);
+            });
     const PassInputs tileInputs{{tileU_.reachTex, tileUnit::kReach, reach_.Texture()}};
     RunPass(quad, PassTarget::Of(tiles_), tileProgram_.Name(), tileInputs, [&] {
         glUniform2f(tileU_.viewSize, static_cast<float>(outputWidth_), static_cast<float>(outputHeight_));

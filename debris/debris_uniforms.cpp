@@ -77,6 +77,10 @@ void DebrisPieceReachUniforms::Resolve(const host::Program& p) {
     s1Tex = p.Location("s1Tex");
     s2Tex = p.Location("s2Tex");
     s3Tex = p.Location("s3Tex");
+    mLife = p.Location("mLife");
+    mQuant = p.Location("mQuant");
+    mFlutW = p.Location("mFlutW");
+    mShape = p.Location("mShape");
     reach.Resolve(p);
 }
 

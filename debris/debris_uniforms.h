@@ -41,6 +41,7 @@ struct DebrisDrawUniforms {
 
 struct DebrisPieceReachUniforms {
     GLint s0Tex = -1, s1Tex = -1, s2Tex = -1, s3Tex = -1;
+    GLint mLife = -1, mQuant = -1, mFlutW = -1, mShape = -1;
     DebrisReachUniforms reach;
     void Resolve(const host::Program& program);
 };

@@ -226,5 +226,26 @@ TEST_F(DebrisCullTest, APieceIsListedOnlyWhereItOrItsShadowCanReach) {
     }
 }
 
+// A fast drop is stretched along its motion only: its tiles are those of a thin
+// box along the path, not of the disc the drawing pass's own cull allows.
+TEST_F(DebrisCullTest, AFastDropIsListedAlongItsPathNotAcrossIt) {
+    ASSERT_TRUE(Begin(culled_, kViscous, fx::Size{170, 90}));
+    // At pixel (85, 40), the middle of tile (5, 2), moving right at 5.7 picture
+    // heights a second: the cull's disc reaches 0.21 (19 pixels: tile rows 1 to
+    // 3), the drop itself 0.12 along (11 pixels: columns 4 to 6) and 0.018 across.
+    Piece drop;
+    drop.x = 0.5f, drop.y = 40.0f / 90.0f, drop.vx = 3.0f, drop.size = 0.01f, drop.life = 1.0f;
+    Place(culled_, {drop});
+    Run(culled_, FrameOf(kViscous, 1e-4f));
+    const fx::DebrisCulling& cull = culled_.Culling();
+    const std::vector<float> tiles = ReadFloats(cull.TileTexture(), cull.TilesWide(), cull.TilesHigh());
+    for (int ty = 0; ty < cull.TilesHigh(); ++ty) {
+        for (int tx = 0; tx < cull.TilesWide(); ++tx) {
+            EXPECT_EQ(TileHas(tiles, cull.TilesWide(), tx, ty, 0), tx >= 4 && tx <= 6 && ty == 2)
+                << "tile " << tx << ", " << ty;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace debris_test
