@@ -41,7 +41,8 @@ void main()
     Reach r = pieceReach(s0, s2, z);
     float spread = shadowSpread(r.sz0);
     if (!(sane(r.cp.x) && sane(r.cp.y) && sane(r.ext) && sane(spread) && sane(life) && sane(s0.y) && sane(s2.y))) {
-        fragColor = row == 0 ? vec4(0.0, 0.0, 1e30, 1e30) : row == 1 ? vec4(0.0, 0.0, 1.0, 0.0) : vec4(1e30, 1e30, 0.0, 0.0);
+        vec4 everywhere[3] = vec4[3](vec4(0.0, 0.0, 1e30, 1e30), vec4(0.0, 0.0, 1.0, 0.0), vec4(1e30, 1e30, 0.0, 0.0));
+        fragColor = everywhere[row];
         return;
     }
     if (row == 0) {

@@ -1,4 +1,4 @@
-// Main function of the debris drawing program, in five texts: every output pixel
+// Main function of the debris drawing program, in seven texts: every output pixel
 // walks the pieces that can reach its tile of the output (the lists the culling
 // passes build), composites them behind the effect (where it is transparent) or in
 // front of it (pieces flying towards the viewer), adds the glow of self-lit pieces
@@ -45,7 +45,8 @@ inline constexpr const char* kDebrisDrawTileLoopClose = R"GLSL(
     }
 )GLSL";
 
-// One piece in this pixel: the body of the loop over the tile's pieces.
+// One piece in this pixel, the body of the loop over the tile's pieces: its reach,
+// its contact shadow and the drawing's own cull.
 inline constexpr const char* kDebrisDrawPiece = R"GLSL(
         ivec2 at = ivec2(i, 0);
         vec4 s0 = texelFetch(s0Tex, at, 0);
@@ -71,6 +72,19 @@ inline constexpr const char* kDebrisDrawPiece = R"GLSL(
                                                exp(-max(hgt, 0.0) * 12.0) * step(0.001, shadowLife) * 0.5);
         }
         if (length(dp0) > ext) continue;
+)GLSL";
+
+// Between the cull and the look of a piece: outside the box the reach pass gave
+// it, its coverage cannot pass the threshold below which the piece adds nothing.
+inline constexpr const char* kDebrisDrawBoxCull = R"GLSL(
+        vec4 box = texelFetch(reachTex, ivec2(i, 1), 0);
+        vec2 boxHalf = texelFetch(reachTex, ivec2(i, 2), 0).xy;
+        vec2 fromBox = P - box.xy;
+        if (abs(dot(fromBox, box.zw)) > boxHalf.x || abs(dot(fromBox, vec2(-box.w, box.z))) > boxHalf.y) continue;
+)GLSL";
+
+// The look of a piece that can colour this pixel.
+inline constexpr const char* kDebrisDrawPieceLook = R"GLSL(
         vec4 s1 = texelFetch(s1Tex, at, 0);
         float life = s1.x;
         if (life <= 0.0) continue;

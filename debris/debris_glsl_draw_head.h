@@ -12,8 +12,9 @@ uniform sampler2D s0Tex;
 uniform sampler2D s1Tex;
 uniform sampler2D s2Tex;
 uniform sampler2D s3Tex;
-uniform sampler2D tileTex;  // per tile of the output, the pieces that can reach it
-uniform vec2 tileOrigin;    // the output's first pixel in window coordinates
+uniform sampler2D tileTex;   // per tile of the output, the pieces that can reach it
+uniform sampler2D reachTex;  // per piece, the box its coverage can reach
+uniform vec2 tileOrigin;     // the output's first pixel in window coordinates
 uniform float ptime;
 uniform float mLife, mTwinkle, mAdditive, mQuant, mFlutW;
 uniform int mShape;

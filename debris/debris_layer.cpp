@@ -19,7 +19,7 @@ namespace atlasUnit {
 constexpr GLuint kFx = 0, kPrev = 1, kS0 = 2, kS2 = 3;
 }
 namespace drawUnit {
-constexpr GLuint kFx = 0, kAtlas = 1, kS0 = 2, kS1 = 3, kS2 = 4, kS3 = 5, kTiles = 6;
+constexpr GLuint kFx = 0, kAtlas = 1, kS0 = 2, kS1 = 3, kS2 = 4, kS3 = 5, kTiles = 6, kReach = 7;
 }
 
 constexpr float kClockWrap = 4096.0f;
@@ -211,6 +211,7 @@ void DebrisLayer::Draw(const host::ScreenQuad& quad, const GLint hostViewport[4]
         {u.s2Tex, drawUnit::kS2, cur[2].Texture()},
         {u.s3Tex, drawUnit::kS3, cur[3].Texture()},
         {u.tileTex, drawUnit::kTiles, culling_.TileTexture()},
+        {u.reachTex, drawUnit::kReach, culling_.ReachTexture()},
     };
     RunPass(quad, PassTarget::Bound(hostViewport), drawProgram_.Name(), inputs, [&] {
         SetReachUniforms(u.reach, aspect, frame.dt, m);

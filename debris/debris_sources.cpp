@@ -17,7 +17,7 @@ DebrisSources DebrisSources::Standard() {
     s.atlas = std::string(kDebrisGlslVersion) + kDebrisAtlasFragment;
     s.drawing = std::string(kDebrisGlslVersion) + kDebrisHashGlsl + kDebrisReachGlsl + kDebrisDrawHead +
                 kDebrisShapesGlsl + kDebrisDrawMain + kDebrisDrawTileLoopOpen + kDebrisDrawPiece +
-                kDebrisDrawTileLoopClose + kDebrisDrawEnd;
+                kDebrisDrawBoxCull + kDebrisDrawPieceLook + kDebrisDrawTileLoopClose + kDebrisDrawEnd;
     s.reach = std::string(kDebrisGlslVersion) + kDebrisReachGlsl + kDebrisReachFragment;
     s.tileLists = std::string(kDebrisGlslVersion) + kDebrisReachGlsl + kDebrisTileListFragment;
     return s;

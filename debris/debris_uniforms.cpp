@@ -61,6 +61,7 @@ void DebrisDrawUniforms::Resolve(const host::Program& p) {
     s2Tex = p.Location("s2Tex");
     s3Tex = p.Location("s3Tex");
     tileTex = p.Location("tileTex");
+    reachTex = p.Location("reachTex");
     tileOrigin = p.Location("tileOrigin");
     ptime = p.Location("ptime");
     reach.Resolve(p);

@@ -32,7 +32,7 @@ struct DebrisReachUniforms {
 };
 
 struct DebrisDrawUniforms {
-    GLint fxTex = -1, atlasTex = -1, s0Tex = -1, s1Tex = -1, s2Tex = -1, s3Tex = -1, tileTex = -1;
+    GLint fxTex = -1, atlasTex = -1, s0Tex = -1, s1Tex = -1, s2Tex = -1, s3Tex = -1, tileTex = -1, reachTex = -1;
     GLint tileOrigin = -1, ptime = -1;
     DebrisReachUniforms reach;
     GLint mLife = -1, mTwinkle = -1, mAdditive = -1, mQuant = -1, mFlutW = -1, mShape = -1;

@@ -23,7 +23,7 @@ fx::DebrisSources WalkingEveryPiece() {
     s.drawing = std::string(fx::kDebrisGlslVersion) + fx::kDebrisHashGlsl + fx::kDebrisReachGlsl + fx::kDebrisDrawHead +
                 fx::kDebrisShapesGlsl + fx::kDebrisDrawMain +
                 "    environment(env, floorLight);\n    for (int i = 0; i < 96; ++i) {\n" + fx::kDebrisDrawPiece +
-                "    }\n" + fx::kDebrisDrawEnd;
+                fx::kDebrisDrawPieceLook + "    }\n" + fx::kDebrisDrawEnd;
     return s;
 }
 
