@@ -27,7 +27,9 @@ FieldSet::Result FieldSet::Ensure(int fieldHeight, bool motionOn, bool inertiaOn
         }
     }
     for (int i = 0; ok && i < 2; ++i) {
-        ok = Recreate(physics.target[i], fieldHeight) && Recreate(spring.target[i], fieldHeight);
+        physicsOutput[i].Release();
+        ok = Recreate(physics.target[i], fieldHeight) && Recreate(spring.target[i], fieldHeight) &&
+             physicsOutput[i].Create(spring.target[i], physics.target[i]);
         if (ok && i == 0 && inertiaOn) ok = Recreate(inertia, fieldHeight);
         if (ok) {
             physics.target[i].Clear();
@@ -46,6 +48,8 @@ void FieldSet::Release() {
     blurScratch.Release();
     smoothed.Release();
     motion.Release();
+    physicsOutput[0].Release();
+    physicsOutput[1].Release();
     physics.Release();
     spring.Release();
     inertia.Release();

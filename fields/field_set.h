@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/render_target.h"
+#include "framework/two_target_framebuffer.h"
 
 namespace fx {
 
@@ -13,6 +14,9 @@ struct FieldSet {
     TargetPair motion;         // motion history
     TargetPair physics;        // body velocity and spring displacement (physField)
     TargetPair spring;         // spring velocity
+    // The physics pass's two outputs in one framebuffer: [i] draws into
+    // spring.target[i] and physics.target[i], the pairs moving in step.
+    TwoTargetFramebuffer physicsOutput[2];
     RenderTarget inertia;      // low-passed displacement for large outputs
 
     int height = 0;  // H the set was made for; 0 while it does not exist

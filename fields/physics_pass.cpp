@@ -15,30 +15,26 @@ bool PhysicsPass::Compile() {
     dt_ = program_.Location("dt");
     warm_ = program_.Location("warm");
     inertia_ = program_.Location("inertia");
-    stage_ = program_.Location("stage");
     return true;
 }
 
 void PhysicsPass::Release() { program_.Release(); }
 
 void PhysicsPass::Run(const FrameContext& f, FieldSet& fields, float inertia) const {
-    // Both stages read the same previous textures; the spring pair moves in step
+    // Both outputs read the same previous textures; the spring pair moves in step
     // with the physics pair.
     fields.spring.index = fields.physics.index;
     const float warm = fields.physicsWarm == 0 ? 1.0f : 0.0f;
     const PassInputs inputs{{fieldTex_, 0, fields.smoothed.Current().Texture()},
                             {physTex_, 1, fields.physics.Current().Texture()},
                             {physVTex_, 2, fields.spring.Current().Texture()}};
-    for (const int stage : {0, 1}) {
-        const RenderTarget& target = stage == 0 ? fields.spring.Next() : fields.physics.Next();
-        RunPass(*f.quad, PassTarget::Of(target), program_.Name(), inputs, [&] {
-            glUniform2f(fieldTexel_, f.fieldTexel[0], f.fieldTexel[1]);
-            glUniform1f(dt_, f.frameInterval);
-            glUniform1f(warm_, warm);
-            glUniform1f(inertia_, inertia);
-            glUniform1f(stage_, static_cast<float>(stage));
-        });
-    }
+    const TwoTargetFramebuffer& output = fields.physicsOutput[1 - fields.physics.index];
+    RunPass(*f.quad, output.Target(), program_.Name(), inputs, [&] {
+        glUniform2f(fieldTexel_, f.fieldTexel[0], f.fieldTexel[1]);
+        glUniform1f(dt_, f.frameInterval);
+        glUniform1f(warm_, warm);
+        glUniform1f(inertia_, inertia);
+    });
     fields.physics.Flip();
     fields.spring.Flip();
     if (fields.physicsWarm > 0) --fields.physicsWarm;

@@ -1,6 +1,6 @@
 // The physics field: body velocity and spring displacement (physics pair) and
-// spring velocity with last frame's brightness signal (spring pair), written by
-// the same program in two stages from the smoothed mask field.
+// spring velocity with last frame's brightness signal (spring pair), both written
+// by one draw from the smoothed mask field.
 #pragma once
 
 #include "fields/field_set.h"
@@ -18,8 +18,7 @@ public:
 
 private:
     host::Program program_;
-    GLint fieldTex_ = -1, physTex_ = -1, physVTex_ = -1, fieldTexel_ = -1, dt_ = -1, warm_ = -1, inertia_ = -1,
-          stage_ = -1;
+    GLint fieldTex_ = -1, physTex_ = -1, physVTex_ = -1, fieldTexel_ = -1, dt_ = -1, warm_ = -1, inertia_ = -1;
 };
 
 }  // namespace fx

@@ -1,8 +1,8 @@
 // GLSL of the physics field (480 x H): the body velocity from a regularised
 // Lucas-Kanade flow of the soft mask and luma, spread and held, and a damped
-// spring driven by the body's acceleration. The same program runs twice per
-// frame: stage 0 writes the spring velocity, stage 1 the velocity and the
-// displacement, instead of needing two render targets at once.
+// spring driven by the body's acceleration. One draw writes both outputs: the
+// spring velocity (attachment 0) and the velocity and displacement (attachment 1),
+// so the Lucas-Kanade window is summed once per texel.
 #pragma once
 
 namespace fx {
@@ -15,9 +15,9 @@ uniform vec2 fieldTexel;
 uniform float dt;       // seconds, at least 1/240
 uniform float warm;     // 0 during the first two frames of a new field set
 uniform float inertia;  // Inertia
-uniform float stage;    // 0 spring velocity, 1 velocity and displacement
 in vec2 uv;
-out vec4 fragColor;
+layout(location = 0) out vec4 springOut;   // rg spring velocity, b soft mask, a luma
+layout(location = 1) out vec4 physicsOut;  // rg body velocity, ba displacement D
 
 // The tracked brightness: the soft mask plus a little luma.
 float sig(vec2 p)
@@ -86,7 +86,8 @@ void main()
     vec2 sv = Vp.rg + (-stiffness * Pp.ba - damping * Vp.rg - acc * 3.0 * inertia) * dt;
     vec2 D = clamp(Pp.ba + sv * dt, -0.08, 0.08);
 
-    fragColor = stage < 0.5 ? vec4(sv * warm, F.g, F.a) : vec4(vel, D * warm);
+    springOut = vec4(sv * warm, F.g, F.a);
+    physicsOut = vec4(vel, D * warm);
 }
 )GLSL";
 

@@ -12,8 +12,10 @@ add_executable(core_tests
   ${CMAKE_CURRENT_LIST_DIR}/frame_math_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/framework_setup_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/memory_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/physics_reference_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pipeline_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resources_test.cpp)
 target_include_directories(core_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(core_tests PRIVATE nacrel_core ffgl_headless GTest::gtest_main)
 gtest_discover_tests(core_tests DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "EGL_PLATFORM=surfaceless")
+target_compile_definitions(core_tests PRIVATE NACREL_GOLDEN_DIR="${PROJECT_SOURCE_DIR}/tests/golden")

@@ -1,6 +1,8 @@
 #include "core_fixture.h"
+#include "field_readback.h"
 #include "framework/render_target.h"
 #include "framework/target_pool.h"
+#include "framework/two_target_framebuffer.h"
 #include "headless/object_count.h"
 
 using ResourcesTest = CoreGlTest;
@@ -39,6 +41,44 @@ TEST_F(ResourcesTest, RenderTargetsOfEachFormat) {
     }
     EXPECT_EQ(headless::CountGlObjects(), before) << headless::DescribeObjectChange(before, headless::CountGlObjects());
     EXPECT_TRUE(headless::CheckContextState(headless::SnapshotFoundState()).empty());
+}
+
+TEST_F(ResourcesTest, TwoTargetFramebufferDrawsIntoBothTargetsAndOwnsOnlyItself) {
+    const headless::GlObjectCounts before = headless::CountGlObjects();
+    fx::RenderTarget first, second, other;
+    ASSERT_TRUE(first.Create(12, 6, GL_RGBA16F));
+    ASSERT_TRUE(second.Create(12, 6, GL_RGBA16F));
+    ASSERT_TRUE(other.Create(6, 6, GL_RGBA16F));
+    {
+        fx::TwoTargetFramebuffer refused;
+        EXPECT_FALSE(refused.Create(first, other)) << "targets of different sizes";
+        EXPECT_FALSE(refused.Create(first, fx::RenderTarget())) << "a target that does not exist";
+        EXPECT_FALSE(refused.Exists());
+    }
+    fx::TwoTargetFramebuffer both;
+    ASSERT_TRUE(both.Create(first, second));
+    EXPECT_FALSE(both.Create(first, second)) << "it exists already";
+    const fx::PassTarget target = both.Target();
+    EXPECT_EQ(target.viewport[2], 12);
+    EXPECT_EQ(target.viewport[3], 6);
+    // A clear through it reaches both textures.
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glViewport(0, 0, 12, 6);
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (const fx::RenderTarget* t : {&first, &second}) {
+        const FloatImage image = ReadTarget(*t);
+        EXPECT_EQ(image.Min(1), 0.5f);
+        EXPECT_EQ(image.Max(2), 0.75f);
+    }
+    both.Release();
+    EXPECT_TRUE(first.Exists() && second.Exists()) << "the targets keep their own objects";
+    first.Release();
+    second.Release();
+    other.Release();
+    EXPECT_EQ(headless::CountGlObjects(), before) << headless::DescribeObjectChange(before, headless::CountGlObjects());
 }
 
 TEST_F(ResourcesTest, PoolSharesPerContextAndSize) {

@@ -2,11 +2,11 @@
 // by this project, premultiplied as the plug-in gives them). A render may differ from its golden by run-to-run noise but
 // not by a changed formula. scripts/update-goldens.sh rewrites them on purpose;
 // nothing here ever writes them unless NACREL_UPDATE_GOLDENS is set.
-#include <cstdlib>
 #include <string>
 
 #include "headless/png_io.h"
 #include "look_fixture.h"
+#include "tests/support/golden_files.h"
 
 namespace {
 
@@ -26,14 +26,14 @@ const std::vector<Golden>& Goldens() {
     return list;
 }
 
-std::string GoldenPath(const char* name) { return std::string(NACREL_GOLDEN_DIR) + "/" + name + ".png"; }
+std::string GoldenPath(const char* name) { return golden::Path(std::string(name) + ".png"); }
 
 }  // namespace
 
 using GoldenTest = LookTest;
 
 TEST_F(GoldenTest, LookMatchesItsGoldenImages) {
-    const bool update = std::getenv("NACREL_UPDATE_GOLDENS") != nullptr;
+    const bool update = golden::Updating();
     for (const Golden& g : Goldens()) {
         SCOPED_TRACE(g.name);
         const Picture p = Render(g.settings, 3.0, 4);

@@ -1,5 +1,6 @@
 #include "bench/bench_host.h"
 
+#include "headless/alloc_count.h"
 #include "headless/param_query.h"
 #include "headless/state_check.h"
 #include "headless/synthetic_figure.h"
@@ -14,15 +15,23 @@ BenchHost* g_host = nullptr;
 BenchHost* Host() { return g_host; }
 void SetHost(BenchHost* host) { g_host = host; }
 
-std::unique_ptr<BenchHost> BenchHost::Open(const std::string& plugin_path, std::string* error) {
+std::unique_ptr<BenchHost> BenchHost::Open(const std::string& plugin_path, PassTimes* passTimes,
+                                           std::string* error) {
     std::unique_ptr<BenchHost> h(new BenchHost);
+    h->pass_times_ = passTimes;
     h->context_ = headless::GlContext::Create(error);
     if (!h->context_ || !h->context_->MakeCurrent(error)) {
         *error = "no OpenGL 4.1 context (EGL surfaceless): " + *error;
         return nullptr;
     }
+    h->copy_ = std::make_unique<CopyPass>();
+    if (!h->copy_->Create(error)) return nullptr;
     h->plugin_ = headless::Plugin::Load(plugin_path, error);
     if (!h->plugin_) return nullptr;
+    if (!headless::alloc::Watch(h->plugin_->EntryAddress())) {
+        *error = plugin_path + ": cannot tell its code from the host's";
+        return nullptr;
+    }
 
     const headless::FoundState found = headless::SnapshotFoundState();
     const uint32_t result = h->plugin_->Initialise();
@@ -46,6 +55,7 @@ std::unique_ptr<BenchHost> BenchHost::Open(const std::string& plugin_path, std::
 
 BenchHost::~BenchHost() {
     if (initialised_ && context_ && context_->IsCurrent()) plugin_->Deinitialise();
+    copy_.reset();  // while the context lives
 }
 
 bool BenchHost::Resolve(const std::string& assignment, headless::ParamSetting* out, std::string* error) const {

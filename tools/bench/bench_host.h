@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "bench/copy_pass.h"
+#include "bench/pass_times.h"
 #include "headless/egl_context.h"
 #include "headless/param_table.h"
 #include "headless/plugin.h"
@@ -21,13 +23,17 @@ namespace bench {
 class BenchHost {
 public:
     // Makes the context current, loads `plugin_path`, initialises it (code
-    // 34, contract checked) and reads its parameters. Null with *error on failure.
-    static std::unique_ptr<BenchHost> Open(const std::string& plugin_path, std::string* error);
+    // 34, contract checked), reads its parameters and makes the copy pass. Null
+    // with *error on failure. `passTimes` (may be null) is the pass timer's
+    // reader, started before the plug-in loads.
+    static std::unique_ptr<BenchHost> Open(const std::string& plugin_path, PassTimes* passTimes, std::string* error);
     ~BenchHost();  // de-initialises (code 2)
 
     headless::Plugin& Plugin() { return *plugin_; }
     const std::string& Renderer() const { return context_->RendererString(); }
     bool WantsTime() const { return wants_time_; }
+    const CopyPass& Copy() const { return *copy_; }
+    PassTimes* Timer() { return pass_times_; }
     // "Name=Value" resolved against the plug-in's own table.
     bool Resolve(const std::string& assignment, headless::ParamSetting* out, std::string* error) const;
 
@@ -41,6 +47,8 @@ private:
 
     std::unique_ptr<headless::GlContext> context_;
     std::unique_ptr<headless::Plugin> plugin_;
+    std::unique_ptr<CopyPass> copy_;
+    PassTimes* pass_times_ = nullptr;
     std::vector<headless::ParamInfo> params_;
     bool initialised_ = false;
     bool wants_time_ = false;

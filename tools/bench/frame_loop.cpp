@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "bench/bench_host.h"
+#include "bench/pass_times.h"
+#include "headless/alloc_count.h"
 #include "headless/checked_calls.h"
 #include "headless/frame_io.h"
 #include "headless/host_gl.h"
@@ -15,6 +17,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 bool g_any_failed = false;
+// Process calls made in this run: the pass timer prints a line every 30.
+long g_calls = 0;
 
 void Fail(benchmark::State& state, const std::string& why) {
     g_any_failed = true;
@@ -66,6 +70,7 @@ std::string PrepareFrame(BenchHost& host, void* instance, headless::InputTexture
 // which walks every texture unit and would cost more than a small frame.
 uint32_t ProcessUnchecked(headless::Plugin& plugin, void* instance, const headless::InputTexture& input,
                           const headless::HostFramebuffer& target) {
+    ++g_calls;
     const headless::HostGL& gl = headless::GL();
     gl.BindFramebuffer(GL_FRAMEBUFFER, target.Fbo());
     gl.Viewport(0, 0, target.Width(), target.Height());
@@ -93,6 +98,7 @@ std::string Measure(benchmark::State& state, BenchHost& host, void* instance, co
         if (std::string e = PrepareFrame(host, instance, input, target, frames, frame); !e.empty()) return e;
         const bool last = frame == kWarmupFrames - 1;
         if (last) {
+            ++g_calls;
             const headless::CallReport r = headless::ProcessChecked(plugin, instance, {&input}, target, viewport);
             if (!r.Ok()) return r.Describe("process (code 17)");
         } else if (ProcessUnchecked(plugin, instance, input, target) != ffgl::kSuccess) {
@@ -102,7 +108,7 @@ std::string Measure(benchmark::State& state, BenchHost& host, void* instance, co
     if (const auto errors = headless::DrainGlErrors(); !errors.empty())
         state.SetLabel("GL errors pending after warm-up: " + headless::JoinLines(errors));
 
-    double total = 0;
+    double total = 0, copyTotal = 0;
     for (auto _ : state) {
         if (std::string e = PrepareFrame(host, instance, input, target, frames, frame++); !e.empty()) return e;
         const Clock::time_point start = Clock::now();
@@ -112,11 +118,40 @@ std::string Measure(benchmark::State& state, BenchHost& host, void* instance, co
         if (result != ffgl::kSuccess) return "process (code 17) failed at frame " + std::to_string(frame - 1);
         state.SetIterationTime(seconds);
         total += seconds;
+        // The floor, interleaved so that both see the same load on the machine.
+        for (int i = 0; i < kCopiesPerFrame; ++i) {
+            const Clock::time_point copyStart = Clock::now();
+            host.Copy().Draw(input, target);
+            headless::GL().Finish();
+            copyTotal += std::chrono::duration<double>(Clock::now() - copyStart).count();
+        }
     }
+
+    // Steady-state allocations of the plug-in's own code, then frames up to the
+    // pass timer's next line, so that the line covers this case alone.
+    long allocations = 0;
+    for (int i = 0; i < kCountedFrames || g_calls % PassTimes::kCallsPerLine != 0; ++i) {
+        if (std::string e = PrepareFrame(host, instance, input, target, frames, frame++); !e.empty()) return e;
+        const bool counted = i < kCountedFrames;
+        if (counted) headless::alloc::Begin();
+        const uint32_t result = ProcessUnchecked(plugin, instance, input, target);
+        if (counted) allocations += headless::alloc::End();
+        if (result != ffgl::kSuccess) return "process (code 17) failed at frame " + std::to_string(frame - 1);
+    }
+    headless::GL().Finish();
+
     const double frames_timed = static_cast<double>(state.iterations());
     if (frames_timed > 0 && total > 0) {
+        const double copyMs = copyTotal * 1000.0 / (frames_timed * kCopiesPerFrame);
         state.counters["ms_per_frame"] = total * 1000.0 / frames_timed;
         state.counters["fps"] = frames_timed / total;
+        state.counters["copy_ms"] = copyMs;
+        state.counters["copies"] = total * 1000.0 / frames_timed / copyMs;
+        state.counters["allocs_per_frame"] = static_cast<double>(allocations) / kCountedFrames;
+        double slotMs[kSlotCount];
+        if (host.Timer() && host.Timer()->TakeLatest(slotMs)) {
+            for (int i = 0; i < kSlotCount; ++i) state.counters[kSlotNames[i]] = slotMs[i] / copyMs;
+        }
     }
     return {};
 }

@@ -17,13 +17,24 @@ struct Case {
 // Frames processed before timing starts: the first compiles shaders and
 // allocates targets, the next few let the analysis fields fill with history.
 constexpr int kWarmupFrames = 4;
+// Frames after the timed ones whose heap allocations are counted (counting slows
+// a frame down, so it never runs in a timed one).
+constexpr int kCountedFrames = 4;
+// Timed frames: with the others, one line of the pass timer per case.
+constexpr int kTimedFrames = 30 - kWarmupFrames - kCountedFrames;
+// Copy passes timed after each timed frame.
+constexpr int kCopiesPerFrame = 2;
 
 // Instantiates (code 18), sets the parameters (code 8), warms up, checks the
 // GL context-state contract on the last warm-up frame, then times each
 // iteration as one process call (code 17) followed by glFinish, so the time is
-// the wall time of the frame including the wait for the renderer. Reports
-// ms_per_frame and fps counters. Any failed or contract-breaking call ends the
-// benchmark with SkipWithError.
+// the wall time of the frame including the wait for the renderer, and after it
+// the host's copy pass at the same size the same way. Then counts the heap
+// allocations the plug-in's own code makes in a few more frames, and reads the
+// pass timer's line for the case. Reports ms_per_frame, fps, copy_ms, copies
+// (the frame in copy passes), the slots in copy passes (fields, main, ...) and
+// allocs_per_frame. Any failed or contract-breaking call ends the benchmark with
+// SkipWithError.
 void RunCase(benchmark::State& state, const Case& c);
 
 // True once any RunCase has ended with SkipWithError, so the program can exit

@@ -16,7 +16,9 @@
 #include "bench/bench_host.h"
 #include "bench/cases.h"
 #include "bench/frame_loop.h"
+#include "bench/pass_times.h"
 #include "bench/plugin_path.h"
+#include "bench/table_reporter.h"
 
 int main(int argc, char** argv) {
     std::string plugin_path, error;
@@ -36,17 +38,27 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&n, args.data());
     if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 2;
 
-    std::unique_ptr<bench::BenchHost> host = bench::BenchHost::Open(plugin_path, &error);
+    // The pass timer reads FX_PASS_TIMES when the plug-in loads.
+    bench::PassTimes passTimes;
+    if (!passTimes.Start(&error)) {
+        std::fprintf(stderr, "nacrel-bench: %s\n", error.c_str());
+        return 1;
+    }
+    double unused[bench::kSlotCount];
+    std::unique_ptr<bench::BenchHost> host = bench::BenchHost::Open(plugin_path, &passTimes, &error);
     if (!host) {
         std::fprintf(stderr, "nacrel-bench: %s\n", error.c_str());
+        passTimes.TakeLatest(unused);  // passes the message on
         return 1;
     }
     bench::SetHost(host.get());
     benchmark::AddCustomContext("plugin", plugin_path);
     benchmark::AddCustomContext("renderer", host->Renderer());
     bench::RegisterCases();
-    benchmark::RunSpecifiedBenchmarks();
+    bench::TableReporter table;
+    benchmark::RunSpecifiedBenchmarks(&table);
     benchmark::Shutdown();
     bench::SetHost(nullptr);
+    passTimes.TakeLatest(unused);
     return bench::AnyCaseFailed() ? 1 : 0;
 }

@@ -66,6 +66,7 @@ bool Fill(HostGL& t, std::string* missing) {
     HEADLESS_LOAD(GenVertexArrays)
     HEADLESS_LOAD(DeleteVertexArrays)
     HEADLESS_LOAD(BindVertexArray)
+    HEADLESS_LOAD(DrawArrays)
     HEADLESS_LOAD(CreateProgram)
     HEADLESS_LOAD(DeleteProgram)
     HEADLESS_LOAD(CreateShader)

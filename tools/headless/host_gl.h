@@ -5,7 +5,7 @@
 // that GLEW's macros (glGenFramebuffers -> __glewGenFramebuffers) can never
 // rewrite them in a file that includes both.
 //
-// Only what the host itself needs is here: frame driving, state checking,
+// Only what the host itself needs is here: frame driving, state checking, the benchmark's copy pass,
 // object counting, and the calls tests use to break state on purpose.
 #pragma once
 
@@ -69,6 +69,7 @@ struct HostGL {
     PFNGLGENVERTEXARRAYSPROC GenVertexArrays;
     PFNGLDELETEVERTEXARRAYSPROC DeleteVertexArrays;
     PFNGLBINDVERTEXARRAYPROC BindVertexArray;
+    PFNGLDRAWARRAYSPROC DrawArrays;
 
     // Programs, shaders, queries, samplers.
     PFNGLCREATEPROGRAMPROC CreateProgram;

@@ -40,6 +40,9 @@ public:
     ffgl::FFMixed Call(uint32_t code, ffgl::FFMixed input, void* instance);
     uint32_t CallUInt(uint32_t code, uint32_t input, void* instance);
 
+    // Where plugMain lies: tells the plug-in's own code from other modules'.
+    const void* EntryAddress() const { return reinterpret_cast<const void*>(plug_main_); }
+
     bool HasSetLogCallback() const { return set_log_callback_ != nullptr; }
     bool SetLogCallback(ffgl::LogFn log);
 
