@@ -63,28 +63,33 @@ void main()
     vec2 fl = vec2(mFlutA / max(mFlutW, 0.001) * sin(mFlutW * age + s2.y), 0.0) * r.persp;
     float blurLen = r.spd * lastDt * 0.5 / max(sz, 1e-4);
 
-    // Its coverage m is multiplied by factors of at most 1 after the shape, plus
-    // at most 0.103 of the blob 0.85 exp(-1.6 d^2) (d in sizes): the blob alone
-    // stays under half the threshold beyond d = 1.8. The shapes, in the frame of
-    // the pixel's offset dp (along the axis [lo, hi], across [-h, h], in sizes):
+    // Its coverage m is multiplied by factors of at most 1 after the shape, and
+    // the end-of-life blob adds at most 0.35 * 0.85 exp(-1.6 d^2) * endB (1 - 0.85
+    // endB) (d from the centre in sizes): under half the threshold beyond rb.
+    float g = endB * (1.0 - 0.85 * endB);
+    float rb = g > 1.0 / 595.0 ? sqrt(log(595.0 * g) / 1.6) : 0.0;
+    // The shapes, in the frame of the pixel's offset dp (along the axis [lo, hi],
+    // across [-h, h], in sizes), within the other half of the threshold:
     vec2 ax = r.spd > 1e-4 ? r.vP / r.spd : vec2(0.0, 1.0);
     float lo, hi, h;
     if (mShape == 3) {  // drop: an ellipse S by 1 along its motion
         float S = 1.0 + mStretch * r.spd * 8.0 + blurLen;
-        hi = max(S, 1.8);
+        hi = max(S, rb);
         lo = -hi;
-        h = 1.8;
+        h = max(1.0, rb);
     } else if (mShape == 6) {  // streak: from -len to 0.3 len along, exp(-6 q^2) across
         float len = 1.0 + mStretch * r.spd * 14.0 + blurLen;
-        lo = -max(len, 1.8);
-        hi = max(0.3 * len, 1.8);
-        h = 1.8;
+        lo = -max(len, rb);
+        hi = max(0.3 * len, rb);
+        h = max(1.13, rb);
     } else {
-        // Within a distance R: chip 0.94, polygon 0.82, leaf 1.09, grain 1.0,
-        // pixel square 0.99, the blob 1.8; the cloud's lobes sum below half the
-        // threshold beyond 2.3, the glint's halo 0.18 / (1 + 10 d^2) beyond 8.5.
+        // Within a distance R: chip 0.94, polygon 0.82, leaf 1.09, grain and
+        // pixel square 1; the cloud's lobes fall under half the threshold beyond
+        // 2.3, the glint's core, flare and halo 0.18 / (1 + 10 d^2) beyond 8.5.
         // Motion blur squeezes dp along the motion by 1 + blurLen.
-        h = mShape == 4 ? 2.3 : mShape == 5 ? 8.5 : 1.8;
+        float R = mShape == 0 ? 0.94 : mShape == 1 ? 0.82 : mShape == 2 ? 1.09 : mShape == 4 ? 2.3
+                : mShape == 5 ? 8.5 : 1.0;
+        h = max(R, rb);
         hi = h * (1.0 + blurLen);
         lo = -hi;
     }

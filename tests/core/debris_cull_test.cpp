@@ -232,7 +232,7 @@ TEST_F(DebrisCullTest, AFastDropIsListedAlongItsPathNotAcrossIt) {
     ASSERT_TRUE(Begin(culled_, kViscous, fx::Size{170, 90}));
     // At pixel (85, 40), the middle of tile (5, 2), moving right at 5.7 picture
     // heights a second: the cull's disc reaches 0.21 (19 pixels: tile rows 1 to
-    // 3), the drop itself 0.12 along (11 pixels: columns 4 to 6) and 0.018 across.
+    // 3), the drop itself 0.12 along (11 pixels: columns 4 to 6) and 0.01 across.
     Piece drop;
     drop.x = 0.5f, drop.y = 40.0f / 90.0f, drop.vx = 3.0f, drop.size = 0.01f, drop.life = 1.0f;
     Place(culled_, {drop});
