@@ -28,20 +28,22 @@ void main()
 
 // The pieces of this pixel's tile, in index order: four words of 24 bits, kept as
 // exact integers in a float texture. A tile without pieces skips the environment
-// taps too.
+// taps too. One loop over the set bits of all four words, not a loop per word: a
+// software renderer runs the body of a loop once more, masked, when it ends.
 inline constexpr const char* kDebrisDrawTileLoopOpen = R"GLSL(
     ivec2 tile = clamp(ivec2(floor(gl_FragCoord.xy - tileOrigin)) / TILE, ivec2(0), textureSize(tileTex, 0) - 1);
     vec4 pieces = texelFetch(tileTex, tile, 0);
     if (pieces != vec4(0.0)) environment(env, floorLight);
-    for (int w = 0; w < 4; ++w) {
-      uint bits = uint(pieces[w]);
-      while (bits != 0u) {
-        int i = 24 * w + findLSB(bits);
-        bits &= bits - 1u;
+    uint words[4] = uint[4](uint(pieces.x), uint(pieces.y), uint(pieces.z), uint(pieces.w));
+    int w = 0;
+    while (true) {
+        while (w < 4 && words[w] == 0u) ++w;
+        if (w >= 4) break;
+        int i = 24 * w + findLSB(words[w]);
+        words[w] &= words[w] - 1u;
 )GLSL";
 
 inline constexpr const char* kDebrisDrawTileLoopClose = R"GLSL(
-      }
     }
 )GLSL";
 
