@@ -1,8 +1,11 @@
-// Main function of the debris drawing program: every output pixel walks the 96
-// pieces, composites them behind the effect (where it is transparent) or in front
-// of it (pieces flying towards the viewer), adds the glow of self-lit pieces and a
-// contact shadow, and writes a valid premultiplied colour. Sampling the fx target
-// at the host's uv also enlarges a scaled effect.
+// Main function of the debris drawing program, in seven texts: every output pixel
+// walks the pieces that can reach its tile of the output (the lists the culling
+// passes build), composites them behind the effect (where it is transparent) or in
+// front of it (pieces flying towards the viewer), adds the glow of self-lit pieces
+// and a contact shadow, and writes a valid premultiplied colour. Sampling the fx
+// target at the host's uv also enlarges a scaled effect. Walking all 96 pieces in
+// place of the tile's gives the same picture: a list holds every piece that can
+// colour or shadow a pixel of its tile.
 #pragma once
 
 namespace fx {
@@ -12,47 +15,78 @@ void main()
 {
     vec4 f = texture(fxTex, uv);
     vec2 P = vec2(uv.x * aspect, uv.y);
-    vec2 C = vec2(aspect * 0.5, 0.5);
     bool shiny = mShape == 1 || mShape == 3 || mShape == 8;
-
-    // Light bounced from the effect around the pixel and from the floor below it;
-    // the same for every piece.
-    vec4 envS = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
-                texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
-    vec3 env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
-    vec3 floorLight = unpm(texture(fxTex, vec2(uv.x, 0.04)), env);
 
     vec4 front = vec4(0.0);
     vec4 back = vec4(0.0);
     vec3 glowF = vec3(0.0);
     vec3 glowB = vec3(0.0);
     float floorShadow = 0.0;
+    vec3 env = vec3(0.0);
+    vec3 floorLight = vec3(0.0);
+)GLSL";
 
-    for (int i = 0; i < 96; ++i) {
+// The pieces of this pixel's tile, in index order: four words of 24 bits, kept as
+// exact integers in a float texture. A tile without pieces skips the environment
+// taps too. One loop over the set bits of all four words, not a loop per word: a
+// software renderer runs the body of a loop once more, masked, when it ends.
+inline constexpr const char* kDebrisDrawTileLoopOpen = R"GLSL(
+    ivec2 tile = clamp(ivec2(floor(gl_FragCoord.xy - tileOrigin)) / TILE, ivec2(0), textureSize(tileTex, 0) - 1);
+    vec4 pieces = texelFetch(tileTex, tile, 0);
+    if (pieces != vec4(0.0)) environment(env, floorLight);
+    uint words[4] = uint[4](uint(pieces.x), uint(pieces.y), uint(pieces.z), uint(pieces.w));
+    int w = 0;
+    while (true) {
+        while (w < 4 && words[w] == 0u) ++w;
+        if (w >= 4) break;
+        int i = 24 * w + findLSB(words[w]);
+        words[w] &= words[w] - 1u;
+)GLSL";
+
+inline constexpr const char* kDebrisDrawTileLoopClose = R"GLSL(
+    }
+)GLSL";
+
+// One piece in this pixel, the body of the loop over the tile's pieces: its reach,
+// its contact shadow and the drawing's own cull.
+inline constexpr const char* kDebrisDrawPiece = R"GLSL(
         ivec2 at = ivec2(i, 0);
         vec4 s0 = texelFetch(s0Tex, at, 0);
         vec4 s2 = texelFetch(s2Tex, at, 0);
         vec4 s3 = texelFetch(s3Tex, at, 0);
         float z = s3.x;
 
-        // Perspective: nearer is bigger.
-        float persp = DCAM / max(DCAM + z, 0.35);
-        vec2 cp = C + (vec2(s0.x * aspect, s0.y) - C) * persp;
-        vec2 vP = vec2(s0.z * aspect, s0.w) * persp;
-        float spd = length(vP);
-        float sz0 = s2.x * persp;
-        float ext = sz0 * (1.0 + mStretch * spd * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2 + spd * lastDt * 1.5;
+        Reach r = pieceReach(s0, s2, z);
+        float persp = r.persp;
+        vec2 cp = r.cp;
+        vec2 vP = r.vP;
+        float spd = r.spd;
+        float sz0 = r.sz0;
+        float ext = r.ext;
         vec2 dp0 = P - cp;
 
         // Contact shadow on the bottom of the picture, before the cull.
         float hgt = s0.y - 0.03;
-        if (hgt < 0.2 && uv.y < 0.08) {
+        if (hgt < SHADOW_HEIGHT && uv.y < SHADOW_BAND) {
             float shadowLife = texelFetch(s1Tex, at, 0).x;
             vec2 sp = vec2(P.x - cp.x, (P.y - 0.03) * 5.0);
-            floorShadow = max(floorShadow, exp(-dot(sp, sp) / max(2.0 * sz0 * sz0, 1e-6)) *
+            floorShadow = max(floorShadow, exp(-dot(sp, sp) / shadowSpread(sz0)) *
                                                exp(-max(hgt, 0.0) * 12.0) * step(0.001, shadowLife) * 0.5);
         }
         if (length(dp0) > ext) continue;
+)GLSL";
+
+// Between the cull and the look of a piece: outside the box the reach pass gave
+// it, its coverage cannot pass the threshold below which the piece adds nothing.
+inline constexpr const char* kDebrisDrawBoxCull = R"GLSL(
+        vec4 box = texelFetch(reachTex, ivec2(i, 1), 0);
+        vec2 boxHalf = texelFetch(reachTex, ivec2(i, 2), 0).xy;
+        vec2 fromBox = P - box.xy;
+        if (abs(dot(fromBox, box.zw)) > boxHalf.x || abs(dot(fromBox, vec2(-box.w, box.z))) > boxHalf.y) continue;
+)GLSL";
+
+// The look of a piece that can colour this pixel.
+inline constexpr const char* kDebrisDrawPieceLook = R"GLSL(
         vec4 s1 = texelFetch(s1Tex, at, 0);
         float life = s1.x;
         if (life <= 0.0) continue;
@@ -148,8 +182,10 @@ void main()
         c *= m;
         if (inFront) front = c + front * (1.0 - c.a);
         else back = c + back * (1.0 - c.a);
-    }
+)GLSL";
 
+// Composites what the pieces left over and under the effect.
+inline constexpr const char* kDebrisDrawEnd = R"GLSL(
     vec4 gB = vec4(glowB, clamp(max(glowB.r, max(glowB.g, glowB.b)), 0.0, 1.0));
     vec4 gF = vec4(glowF, clamp(max(glowF.r, max(glowF.g, glowF.b)), 0.0, 1.0));
     vec4 behind = back + gB * (1.0 - back.a);

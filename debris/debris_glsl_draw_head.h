@@ -1,5 +1,6 @@
-// Declarations of the debris drawing program: uniforms, constants, helpers and the
-// records that carry a piece and its look between the loop and the shapes.
+// Declarations of the debris drawing program (after the shared reach text):
+// uniforms, constants, helpers and the records that carry a piece and its look
+// between the loop and the shapes.
 #pragma once
 
 namespace fx {
@@ -11,16 +12,16 @@ uniform sampler2D s0Tex;
 uniform sampler2D s1Tex;
 uniform sampler2D s2Tex;
 uniform sampler2D s3Tex;
-uniform float aspect;
+uniform sampler2D tileTex;   // per tile of the output, the pieces that can reach it
+uniform sampler2D reachTex;  // per piece, the box its coverage can reach
+uniform vec2 tileOrigin;     // the output's first pixel in window coordinates
 uniform float ptime;
-uniform float lastDt;
-uniform float mLife, mStretch, mExpand, mTwinkle, mAdditive, mQuant, mFlutA, mFlutW;
+uniform float mLife, mTwinkle, mAdditive, mQuant, mFlutW;
 uniform int mShape;
 
 in vec2 uv;
 out vec4 fragColor;
 
-const float DCAM = 2.0;                         // camera distance, picture heights
 const vec3 Lk = vec3(-0.4472, 0.6202, 0.6202);  // key light
 
 vec3 unpm(vec4 c, vec3 d) { return c.a > 0.001 ? c.rgb / c.a : d; }
@@ -54,6 +55,16 @@ struct Look {
     float dif;
     float backside;
 };
+
+// Light bounced from the effect around the pixel and from the floor below it; the
+// same for every piece.
+void environment(out vec3 env, out vec3 floorLight)
+{
+    vec4 envS = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
+                texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
+    env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
+    floorLight = unpm(texture(fxTex, vec2(uv.x, 0.04)), env);
+}
 
 vec4 atlasAt(vec2 tile, vec2 t) { return texture(atlasTex, (tile + t) / vec2(12.0, 8.0)); }
 )GLSL";

@@ -11,7 +11,7 @@
 namespace fx {
 namespace {
 
-// Texture units of the three programs.
+// Texture units of the three programs (the culling passes have their own).
 namespace simUnit {
 constexpr GLuint kFx = 0, kS0 = 1, kS1 = 2, kS2 = 3, kPhys = 4, kField = 5, kMotion = 6, kS3 = 7;
 }
@@ -19,7 +19,7 @@ namespace atlasUnit {
 constexpr GLuint kFx = 0, kPrev = 1, kS0 = 2, kS2 = 3;
 }
 namespace drawUnit {
-constexpr GLuint kFx = 0, kAtlas = 1, kS0 = 2, kS1 = 3, kS2 = 4, kS3 = 5;
+constexpr GLuint kFx = 0, kAtlas = 1, kS0 = 2, kS1 = 3, kS2 = 4, kS3 = 5, kTiles = 6, kReach = 7;
 }
 
 constexpr float kClockWrap = 4096.0f;
@@ -43,7 +43,7 @@ DebrisLayer::DebrisLayer() : DebrisLayer(DebrisSources::Standard()) {}
 DebrisLayer::DebrisLayer(DebrisSources sources) : sources_(std::move(sources)) {}
 
 bool DebrisLayer::ProgramsReady() const {
-    return simProgram_.Valid() && atlasProgram_.Valid() && drawProgram_.Valid();
+    return simProgram_.Valid() && atlasProgram_.Valid() && drawProgram_.Valid() && culling_.ProgramsReady();
 }
 
 bool DebrisLayer::TargetsExist() const {
@@ -59,7 +59,7 @@ bool DebrisLayer::TargetsExist() const {
 bool DebrisLayer::Compile() {
     if (simProgram_.Compile(kFullScreenVertex, sources_.simulation) &&
         atlasProgram_.Compile(kFullScreenVertex, sources_.atlas) &&
-        drawProgram_.Compile(kFullScreenVertex, sources_.drawing)) {
+        drawProgram_.Compile(kFullScreenVertex, sources_.drawing) && culling_.Compile(sources_)) {
         simU_.Resolve(simProgram_);
         atlasU_.Resolve(atlasProgram_);
         drawU_.Resolve(drawProgram_);
@@ -68,6 +68,7 @@ bool DebrisLayer::Compile() {
     simProgram_.Release();
     atlasProgram_.Release();
     drawProgram_.Release();
+    culling_.Release();
     return false;
 }
 
@@ -113,6 +114,8 @@ bool DebrisLayer::Begin(int material, float amount, Size scaled, const GLint hos
         }
     }
     if (!fxLease_.Acquire(scaled.width, scaled.height)) return false;
+    // The tile lists follow the host viewport, which the drawing pass covers.
+    if (!culling_.Prepare(hostViewport[2], hostViewport[3])) return false;
     if (scaled == sizeCache_ && TargetsExist()) return true;
 
     // A new size alone keeps the pieces: they live through a resize.
@@ -127,7 +130,7 @@ bool DebrisLayer::Begin(int material, float amount, Size scaled, const GLint hos
 
 void DebrisLayer::Run(const host::ScreenQuad& quad, const GLint hostViewport[4], const DebrisFrame& frame) {
     const RenderTarget* fx = fxLease_.Target();
-    if (!fx || !ProgramsReady() || !TargetsExist()) return;
+    if (!fx || !ProgramsReady() || !TargetsExist() || !culling_.Ready()) return;
 
     ptime_ = std::fmod(ptime_ + frame.dt, kClockWrap);
     ++counter_;
@@ -139,6 +142,9 @@ void DebrisLayer::Run(const host::ScreenQuad& quad, const GLint hostViewport[4],
     Simulate(quad, frame, row, aspect);
     Snapshot(quad, aspect);
     index_ = 1 - index_;
+    const GLuint state[kDebrisStateCount] = {state_[index_][0].Texture(), state_[index_][1].Texture(),
+                                             state_[index_][2].Texture(), state_[index_][3].Texture()};
+    culling_.Run(quad, state, aspect, frame.dt, kDebrisMaterials[row]);
     Draw(quad, hostViewport, frame, row, aspect);
 }
 
@@ -210,18 +216,17 @@ void DebrisLayer::Draw(const host::ScreenQuad& quad, const GLint hostViewport[4]
         {u.s1Tex, drawUnit::kS1, cur[1].Texture()},
         {u.s2Tex, drawUnit::kS2, cur[2].Texture()},
         {u.s3Tex, drawUnit::kS3, cur[3].Texture()},
+        {u.tileTex, drawUnit::kTiles, culling_.TileTexture()},
+        {u.reachTex, drawUnit::kReach, culling_.ReachTexture()},
     };
     RunPass(quad, PassTarget::Bound(hostViewport), drawProgram_.Name(), inputs, [&] {
-        glUniform1f(u.aspect, aspect);
+        SetReachUniforms(u.reach, aspect, frame.dt, m);
+        glUniform2f(u.tileOrigin, static_cast<float>(hostViewport[0]), static_cast<float>(hostViewport[1]));
         glUniform1f(u.ptime, ptime_);
-        glUniform1f(u.lastDt, frame.dt);
         glUniform1f(u.mLife, m.mLife);
-        glUniform1f(u.mStretch, m.mStretch);
-        glUniform1f(u.mExpand, m.mExpand);
         glUniform1f(u.mTwinkle, m.mTwinkle);
         glUniform1f(u.mAdditive, m.mAdditive);
         glUniform1f(u.mQuant, m.mQuant);
-        glUniform1f(u.mFlutA, m.mFlutA);
         glUniform1f(u.mFlutW, m.mFlutW);
         glUniform1i(u.mShape, m.mShape);
     });
@@ -234,6 +239,7 @@ void DebrisLayer::Release() {
     simU_ = DebrisSimUniforms();
     atlasU_ = DebrisAtlasUniforms();
     drawU_ = DebrisDrawUniforms();
+    culling_.Release();
     compileFailed_ = false;
     fxLease_.Release();
     ReleaseTargets();

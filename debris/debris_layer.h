@@ -1,13 +1,15 @@
 // The debris layer: up to 96 pieces that break off the performer where its
 // silhouette moves fast, simulated on the GPU (one texel per piece in four state
 // textures), each with a snapshot of the effect in its atlas tile, drawn over and
-// under the effect by one full-screen pass.
+// under the effect by one full-screen pass that walks, per tile of the output,
+// only the pieces that can reach it.
 //
 // The pipeline calls Begin at the start of slot "main" (the frame decision and the
 // resource check); on a debris frame the main pass draws into FxTarget(), and slot
 // "debris" calls Run.
 #pragma once
 
+#include "debris/debris_culling.h"
 #include "debris/debris_sources.h"
 #include "debris/debris_uniforms.h"
 #include "framework/frame_math.h"
@@ -19,7 +21,6 @@
 
 namespace fx {
 
-constexpr int kDebrisPieces = 96;
 constexpr int kDebrisStateCount = 4;  // s0..s3
 constexpr GLsizei kDebrisAtlasWidth = 384, kDebrisAtlasHeight = 256;
 
@@ -55,16 +56,17 @@ public:
     DebrisLayer& operator=(const DebrisLayer&) = delete;
 
     // The frame decision: true for a debris frame (a material chosen, amount above
-    // 0.001 and every resource ready for the scaled render size). May compile the
-    // programs, lease the fx target and create the state and atlas targets; the
-    // viewport is left at the host's.
+    // 0.001 and every resource ready for the scaled render size and the host
+    // viewport). May compile the programs, lease the fx target and create the
+    // state, atlas and culling targets; the viewport is left at the host's.
     bool Begin(int material, float amount, Size scaled, const GLint hostViewport[4]);
 
     // The target the main pass draws into on a debris frame.
     const RenderTarget* FxTarget() const { return fxLease_.Target(); }
 
-    // Slot "debris": clock, seed, four simulation stages, atlas, flip, then the
-    // drawing pass into the framebuffer bound on entry with the host viewport.
+    // Slot "debris": clock, seed, four simulation stages, atlas, flip, the piece
+    // reach and the tile lists, then the drawing pass into the framebuffer bound on
+    // entry with the host viewport.
     void Run(const host::ScreenQuad& quad, const GLint hostViewport[4], const DebrisFrame& frame);
 
     // Releases programs, targets and the lease; the next Begin starts as the very
@@ -81,6 +83,7 @@ public:
     // may read them, or write them between frames to place pieces.
     GLuint StateTexture(int stage) const { return state_[index_][stage].Texture(); }
     GLuint AtlasTexture() const { return atlas_[index_].Texture(); }
+    const DebrisCulling& Culling() const { return culling_; }
 
 private:
     bool Compile();
@@ -96,6 +99,7 @@ private:
     DebrisSimUniforms simU_;
     DebrisAtlasUniforms atlasU_;
     DebrisDrawUniforms drawU_;
+    DebrisCulling culling_;
     bool compileFailed_ = false;
 
     PoolLease fxLease_;

@@ -1,4 +1,4 @@
-// The complete fragment texts of the three debris programs, put together from
+// The complete fragment texts of the five debris programs, put together from
 // their GLSL pieces. A layer can be given other texts (tests use a broken one to
 // see a compile failure handled).
 #pragma once
@@ -11,6 +11,8 @@ struct DebrisSources {
     std::string simulation;
     std::string atlas;
     std::string drawing;
+    std::string reach;      // each piece's reach on the output
+    std::string tileLists;  // the pieces of every output tile
 
     static DebrisSources Standard();
 };

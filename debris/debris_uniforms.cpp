@@ -45,6 +45,14 @@ void DebrisAtlasUniforms::Resolve(const host::Program& p) {
     aspect = p.Location("aspect");
 }
 
+void DebrisReachUniforms::Resolve(const host::Program& p) {
+    aspect = p.Location("aspect");
+    lastDt = p.Location("lastDt");
+    mStretch = p.Location("mStretch");
+    mExpand = p.Location("mExpand");
+    mFlutA = p.Location("mFlutA");
+}
+
 void DebrisDrawUniforms::Resolve(const host::Program& p) {
     fxTex = p.Location("fxTex");
     atlasTex = p.Location("atlasTex");
@@ -52,18 +60,35 @@ void DebrisDrawUniforms::Resolve(const host::Program& p) {
     s1Tex = p.Location("s1Tex");
     s2Tex = p.Location("s2Tex");
     s3Tex = p.Location("s3Tex");
-    aspect = p.Location("aspect");
+    tileTex = p.Location("tileTex");
+    reachTex = p.Location("reachTex");
+    tileOrigin = p.Location("tileOrigin");
     ptime = p.Location("ptime");
-    lastDt = p.Location("lastDt");
+    reach.Resolve(p);
     mLife = p.Location("mLife");
-    mStretch = p.Location("mStretch");
-    mExpand = p.Location("mExpand");
     mTwinkle = p.Location("mTwinkle");
     mAdditive = p.Location("mAdditive");
     mQuant = p.Location("mQuant");
-    mFlutA = p.Location("mFlutA");
     mFlutW = p.Location("mFlutW");
     mShape = p.Location("mShape");
+}
+
+void DebrisPieceReachUniforms::Resolve(const host::Program& p) {
+    s0Tex = p.Location("s0Tex");
+    s1Tex = p.Location("s1Tex");
+    s2Tex = p.Location("s2Tex");
+    s3Tex = p.Location("s3Tex");
+    mLife = p.Location("mLife");
+    mQuant = p.Location("mQuant");
+    mFlutW = p.Location("mFlutW");
+    mShape = p.Location("mShape");
+    reach.Resolve(p);
+}
+
+void DebrisTileListUniforms::Resolve(const host::Program& p) {
+    reachTex = p.Location("reachTex");
+    viewSize = p.Location("viewSize");
+    aspect = p.Location("aspect");
 }
 
 }  // namespace fx

@@ -1,4 +1,4 @@
-// Uniform locations of the three debris programs, looked up once after they are
+// Uniform locations of the five debris programs, looked up once after they are
 // compiled so that a frame never looks anything up by name.
 #pragma once
 
@@ -25,11 +25,29 @@ struct DebrisAtlasUniforms {
     void Resolve(const host::Program& program);
 };
 
+// The uniforms of the text every piece's reach is computed by (drawing and reach programs).
+struct DebrisReachUniforms {
+    GLint aspect = -1, lastDt = -1, mStretch = -1, mExpand = -1, mFlutA = -1;
+    void Resolve(const host::Program& program);
+};
+
 struct DebrisDrawUniforms {
-    GLint fxTex = -1, atlasTex = -1, s0Tex = -1, s1Tex = -1, s2Tex = -1, s3Tex = -1;
-    GLint aspect = -1, ptime = -1, lastDt = -1;
-    GLint mLife = -1, mStretch = -1, mExpand = -1, mTwinkle = -1, mAdditive = -1, mQuant = -1, mFlutA = -1,
-          mFlutW = -1, mShape = -1;
+    GLint fxTex = -1, atlasTex = -1, s0Tex = -1, s1Tex = -1, s2Tex = -1, s3Tex = -1, tileTex = -1, reachTex = -1;
+    GLint tileOrigin = -1, ptime = -1;
+    DebrisReachUniforms reach;
+    GLint mLife = -1, mTwinkle = -1, mAdditive = -1, mQuant = -1, mFlutW = -1, mShape = -1;
+    void Resolve(const host::Program& program);
+};
+
+struct DebrisPieceReachUniforms {
+    GLint s0Tex = -1, s1Tex = -1, s2Tex = -1, s3Tex = -1;
+    GLint mLife = -1, mQuant = -1, mFlutW = -1, mShape = -1;
+    DebrisReachUniforms reach;
+    void Resolve(const host::Program& program);
+};
+
+struct DebrisTileListUniforms {
+    GLint reachTex = -1, viewSize = -1, aspect = -1;
     void Resolve(const host::Program& program);
 };
 

@@ -2,6 +2,7 @@
 # loaded in-process (host::LoadGlEntryPoints), the headless host supplies the
 # context and the host-side textures.
 add_executable(core_tests
+  ${CMAKE_CURRENT_LIST_DIR}/debris_cull_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/debris_draw_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/debris_fixture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/debris_sim_test.cpp

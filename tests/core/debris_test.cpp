@@ -78,6 +78,10 @@ TEST_F(DebrisPipelineTest, ResourcesAreMadeOnceAndLiveThroughAResize) {
     for (int s = 0; s < fx::kDebrisStateCount; ++s) names[s] = e.Debris().StateTexture(s);
     const GLuint atlas = e.Debris().AtlasTexture();
     ASSERT_EQ(e.Debris().FxTarget()->Width(), 64);
+    const GLuint reach = e.Debris().Culling().ReachTexture();
+    // One list per 16 x 16 tile of the host viewport.
+    EXPECT_EQ(e.Debris().Culling().TilesWide(), 4);
+    EXPECT_EQ(e.Debris().Culling().TilesHigh(), 3);
 
     auto sameTargets = [&] {
         // Every second debris frame the shared index is back where it was.
@@ -86,6 +90,9 @@ TEST_F(DebrisPipelineTest, ResourcesAreMadeOnceAndLiveThroughAResize) {
     };
     ASSERT_EQ(Frame(e, input, target, 0, 0, 48, 36), ffgl::kSuccess);  // resized
     EXPECT_EQ(e.Debris().FxTarget()->Width(), 48);
+    EXPECT_EQ(e.Debris().Culling().TilesWide(), 3) << "the lists follow the viewport";
+    EXPECT_EQ(e.Debris().Culling().TilesHigh(), 3);
+    EXPECT_EQ(e.Debris().Culling().ReachTexture(), reach);
     EXPECT_EQ(e.LastFrame().mainResolution[0], 48.0f);
     ASSERT_EQ(Frame(e, input, target, 0, 0, 48, 36), ffgl::kSuccess);
     sameTargets();
@@ -179,31 +186,41 @@ TEST_F(DebrisPipelineTest, AMovingPerformerThrowsPiecesOffItsEdgesAStillOneDoesN
     }
 }
 
+// Any of the five programs failing to compile switches debris off until a release.
 TEST_F(DebrisPipelineTest, ACompileFailureIsRememberedUntilRelease) {
-    fx::DebrisSources broken = fx::DebrisSources::Standard();
-    broken.drawing += "\nthis does not compile\n";
-    fx::DebrisLayer layer(broken);
-    const GLint viewport[4] = {0, 0, 32, 18};
-    const int programsBefore = host::SharedProgramCount();
+    const struct {
+        const char* name;
+        std::string fx::DebrisSources::*text;
+    } programs[] = {{"simulation", &fx::DebrisSources::simulation}, {"atlas", &fx::DebrisSources::atlas},
+                    {"drawing", &fx::DebrisSources::drawing},       {"reach", &fx::DebrisSources::reach},
+                    {"tile lists", &fx::DebrisSources::tileLists}};
+    for (const auto& program : programs) {
+        SCOPED_TRACE(program.name);
+        fx::DebrisSources broken = fx::DebrisSources::Standard();
+        broken.*program.text += "\nthis does not compile\n";
+        fx::DebrisLayer layer(broken);
+        const GLint viewport[4] = {0, 0, 32, 18};
+        const int programsBefore = host::SharedProgramCount();
 
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(layer.Begin(kSolid, 1.0f, fx::Size{32, 18}, viewport));
-    const std::string first = testing::internal::GetCapturedStdout();
-    EXPECT_NE(first.find("Fragment Shader error"), std::string::npos) << first;
-    EXPECT_TRUE(layer.CompileFailed());
-    EXPECT_EQ(host::SharedProgramCount(), programsBefore) << "the programs that did compile are released";
-    EXPECT_EQ(layer.FxTarget(), nullptr);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(layer.Begin(kSolid, 1.0f, fx::Size{32, 18}, viewport));
+        const std::string first = testing::internal::GetCapturedStdout();
+        EXPECT_NE(first.find("Fragment Shader error"), std::string::npos) << first;
+        EXPECT_TRUE(layer.CompileFailed());
+        EXPECT_EQ(host::SharedProgramCount(), programsBefore) << "the programs that did compile are released";
+        EXPECT_EQ(layer.FxTarget(), nullptr);
 
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(layer.Begin(kSolid, 1.0f, fx::Size{32, 18}, viewport));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "not compiled again";
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(layer.Begin(kSolid, 1.0f, fx::Size{32, 18}, viewport));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "not compiled again";
 
-    layer.Release();
-    EXPECT_FALSE(layer.CompileFailed());
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(layer.Begin(kSolid, 1.0f, fx::Size{32, 18}, viewport));
-    EXPECT_NE(testing::internal::GetCapturedStdout(), "") << "tried again after a release";
-    layer.Release();
+        layer.Release();
+        EXPECT_FALSE(layer.CompileFailed());
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(layer.Begin(kSolid, 1.0f, fx::Size{32, 18}, viewport));
+        EXPECT_NE(testing::internal::GetCapturedStdout(), "") << "tried again after a release";
+        layer.Release();
+    }
 }
 
 TEST_F(DebrisPipelineTest, ReleaseReturnsEveryObjectAndStartsOver) {

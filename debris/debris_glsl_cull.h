@@ -1,0 +1,165 @@
+// Fragment stages of the two culling passes that run before the debris drawing:
+// the reach of every piece (96 x 3), then for every tile of the output the set of
+// pieces that can colour or shadow one of its pixels.
+#pragma once
+
+namespace fx {
+
+// After kDebrisReachGlsl. Three texels per piece, in rows 0..2 of its column:
+//   0: centre (x, y, picture units), the radius inside which the drawing pass's
+//      own cull lets it colour a pixel, and the half-width of the column of the
+//      shadow band it can darken;
+//   1: centre and unit axis of a box that holds every pixel where its coverage
+//      can pass the drawing pass's threshold (0.001): the shape, its end-of-life
+//      blob, flutter, motion blur and grid snap;
+//   2: the box's half-lengths along and across the axis.
+// A negative radius or half-width for none. Everything carries a margin against
+// rounding. A piece with values that are not finite or absurdly large reaches
+// every pixel, as it did when every pixel walked every piece.
+inline constexpr const char* kDebrisReachFragment = R"GLSL(
+uniform sampler2D s0Tex;
+uniform sampler2D s1Tex;
+uniform sampler2D s2Tex;
+uniform sampler2D s3Tex;
+uniform float mLife, mQuant, mFlutW;
+uniform int mShape;
+
+out vec4 fragColor;
+
+bool sane(float v) { return abs(v) < 1e6; }  // false for NaN and infinities too
+
+const float MARGIN = 1.001;
+
+void main()
+{
+    ivec2 at = ivec2(int(gl_FragCoord.x), 0);
+    int row = int(gl_FragCoord.y);
+    vec4 s0 = texelFetch(s0Tex, at, 0);
+    float life = texelFetch(s1Tex, at, 0).x;
+    vec4 s2 = texelFetch(s2Tex, at, 0);
+    float z = texelFetch(s3Tex, at, 0).x;
+    Reach r = pieceReach(s0, s2, z);
+    float spread = shadowSpread(r.sz0);
+    if (!(sane(r.cp.x) && sane(r.cp.y) && sane(r.ext) && sane(spread) && sane(life) && sane(s0.y) && sane(s2.y))) {
+        vec4 everywhere[3] = vec4[3](vec4(0.0, 0.0, 1e30, 1e30), vec4(0.0, 0.0, 1.0, 0.0), vec4(1e30, 1e30, 0.0, 0.0));
+        fragColor = everywhere[row];
+        return;
+    }
+    if (row == 0) {
+        // Drawn only within ext of its centre and while alive.
+        float drawn = life > 0.0 ? r.ext * MARGIN + 1e-5 : -1.0;
+        // The shadow is exp(-d^2 / spread) times factors of at most 1: beyond 150
+        // spreads it is below the smallest float, exactly 0, whatever the rounding.
+        bool casts = s0.y - 0.03 < SHADOW_HEIGHT && life >= 0.001;
+        float shadow = casts ? sqrt(150.0 * spread) * MARGIN + 1e-5 : -1.0;
+        fragColor = vec4(r.cp, drawn, shadow);
+        return;
+    }
+
+    // The piece as the drawing pass sizes and moves it.
+    float endB = 1.0 - smoothstep(0.0, 0.5, life);
+    float sz = max(r.sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB), 1e-6);
+    float age = (1.0 - life) * mLife;
+    vec2 fl = vec2(mFlutA / max(mFlutW, 0.001) * sin(mFlutW * age + s2.y), 0.0) * r.persp;
+    float blurLen = r.spd * lastDt * 0.5 / max(sz, 1e-4);
+
+    // Its coverage m is multiplied by factors of at most 1 after the shape, and
+    // the end-of-life blob adds at most 0.35 * 0.85 exp(-1.6 d^2) * endB (1 - 0.85
+    // endB) (d from the centre in sizes): under half the threshold beyond rb.
+    float g = endB * (1.0 - 0.85 * endB);
+    float rb = g > 1.0 / 595.0 ? sqrt(log(595.0 * g) / 1.6) : 0.0;
+    // The shapes, in the frame of the pixel's offset dp (along the axis [lo, hi],
+    // across [-h, h], in sizes), within the other half of the threshold:
+    vec2 ax = r.spd > 1e-4 ? r.vP / r.spd : vec2(0.0, 1.0);
+    float lo, hi, h;
+    if (mShape == 3) {  // drop: an ellipse S by 1 along its motion
+        float S = 1.0 + mStretch * r.spd * 8.0 + blurLen;
+        hi = max(S, rb);
+        lo = -hi;
+        h = max(1.0, rb);
+    } else if (mShape == 6) {  // streak: from -len to 0.3 len along, exp(-6 q^2) across
+        float len = 1.0 + mStretch * r.spd * 14.0 + blurLen;
+        lo = -max(len, rb);
+        hi = max(0.3 * len, rb);
+        h = max(1.13, rb);
+    } else {
+        // Within a distance R: chip 0.94, polygon 0.82, leaf 1.09, grain and
+        // pixel square 1; the cloud's lobes fall under half the threshold beyond
+        // 2.3, the glint's core, flare and halo 0.18 / (1 + 10 d^2) beyond 8.5.
+        // Motion blur squeezes dp along the motion by 1 + blurLen.
+        float R = mShape == 0 ? 0.94 : mShape == 1 ? 0.82 : mShape == 2 ? 1.09 : mShape == 4 ? 2.3
+                : mShape == 5 ? 8.5 : 1.0;
+        h = max(R, rb);
+        hi = h * (1.0 + blurLen);
+        lo = -hi;
+    }
+    // The cloud divides by its growth, at least 1 while the life is at most 1.
+    if (life > 1.0) {
+        lo = -1e30;
+        hi = 1e30;
+        h = 1e30;
+    }
+    // Flutter moves the centre; a grid snap puts it within a cell of the centre.
+    vec2 centre = r.cp + fl;
+    float pad = 0.0;
+    if (mQuant > 0.5) {
+        centre = r.cp;
+        pad = 1.5 * max(sz, 0.004);
+    }
+    centre += ax * (0.5 * (lo + hi) * sz);
+    float halfAlong = (0.5 * (hi - lo) * sz + pad) * MARGIN + 1e-5;
+    float halfAcross = (h * sz + pad) * MARGIN + 1e-5;
+    fragColor = row == 1 ? vec4(centre, ax) : vec4(halfAlong, halfAcross, 0.0, 0.0);
+}
+)GLSL";
+
+// After kDebrisReachGlsl. Tile (x, y) covers the output pixels [TILE x, TILE x +
+// TILE) x [TILE y, TILE y + TILE). Its pieces go into four 24-bit words, exact
+// integers in an RGBA32F texel; bit b of word w is piece 24 w + b.
+inline constexpr const char* kDebrisTileListFragment = R"GLSL(
+uniform sampler2D reachTex;
+uniform vec2 viewSize;  // output pixels
+
+out vec4 fragColor;
+
+void main()
+{
+    // The tile's pixel centres in picture units, with one more pixel on every
+    // side so that rounding in either pass cannot drop a piece.
+    vec2 t = floor(gl_FragCoord.xy);
+    vec2 lo = (t * float(TILE) - 1.0) / viewSize;
+    vec2 hi = ((t + 1.0) * float(TILE) + 1.0) / viewSize;
+    lo.x *= aspect;
+    hi.x *= aspect;
+    bool inBand = lo.y < SHADOW_BAND;
+
+    vec2 rectCentre = 0.5 * (lo + hi);
+    vec2 rectHalf = 0.5 * (hi - lo);
+
+    uint words[4] = uint[4](0u, 0u, 0u, 0u);
+    for (int i = 0; i < 96; ++i) {
+        vec4 b = texelFetch(reachTex, ivec2(i, 0), 0);
+        vec4 box = texelFetch(reachTex, ivec2(i, 1), 0);
+        vec2 boxHalf = texelFetch(reachTex, ivec2(i, 2), 0).xy;
+        vec2 nearest = clamp(b.xy, lo, hi);
+        bool shadow = inBand && b.w >= 0.0 && abs(b.x - nearest.x) <= b.w;
+        bool drawn = b.z >= 0.0 && length(b.xy - nearest) <= b.z;
+        if (drawn) {
+            // The box against the tile: apart when one of the four axes of the two
+            // separates them.
+            vec2 ax = box.zw;
+            vec2 across = vec2(-ax.y, ax.x);
+            vec2 d = rectCentre - box.xy;
+            vec2 boxExtent = abs(ax) * boxHalf.x + abs(across) * boxHalf.y;
+            float rectAlong = dot(rectHalf, abs(ax));
+            float rectAcross = dot(rectHalf, abs(across));
+            drawn = all(lessThanEqual(abs(d), rectHalf + boxExtent)) && abs(dot(d, ax)) <= boxHalf.x + rectAlong &&
+                    abs(dot(d, across)) <= boxHalf.y + rectAcross;
+        }
+        if (drawn || shadow) words[i / 24] |= 1u << uint(i % 24);
+    }
+    fragColor = vec4(float(words[0]), float(words[1]), float(words[2]), float(words[3]));
+}
+)GLSL";
+
+}  // namespace fx
