@@ -14,7 +14,11 @@ linux_tests=$(grep -oE 'tests failed out of [0-9]+' build/ctest.log | tail -n 1 
 # The same suite built with ASan, LSan and UBSan (build-asan/), then the fuzzed
 # host for a bounded time (build-fuzz/). Any sanitizer report or fuzzer finding
 # fails the run.
-./scripts/test-sanitized.sh
+# The slowest cases that only compare whole pictures (look, golden and reference
+# frames, the option table through the host) and the live window's Xvfb runs stay
+# out of this run: the code they drive is exercised by the rest of the suite,
+# and CI's time is bounded.
+./scripts/test-sanitized.sh -E '^(LookTest|GoldenTest|DebrisLookTest|ReferenceFramesTest|OptionItemsTest\.EveryOption|LiveCli)'
 sanitized_tests=$(grep -oE 'tests failed out of [0-9]+' build-asan/ctest.log | tail -n 1 | grep -oE '[0-9]+$')
 ./scripts/fuzz.sh "${NACREL_FUZZ_SECONDS:-120}"
 
