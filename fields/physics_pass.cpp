@@ -21,9 +21,8 @@ bool PhysicsPass::Compile() {
 void PhysicsPass::Release() { program_.Release(); }
 
 void PhysicsPass::Run(const FrameContext& f, FieldSet& fields, float inertia) const {
-    // Both outputs read the same previous textures; the spring pair moves in step
-    // with the physics pair.
-    fields.spring.index = fields.physics.index;
+    // Both outputs read the same previous textures; the spring pair flips in step
+    // with the physics pair, so one index names the current side of both.
     const float warm = fields.physicsWarm == 0 ? 1.0f : 0.0f;
     const PassInputs inputs{{fieldTex_, 0, fields.smoothed.Current().Texture()},
                             {physTex_, 1, fields.physics.Current().Texture()},
