@@ -19,6 +19,19 @@ bool ParseDouble(const std::string& text, double* out);
 // "WxH" or "WXH", each side from min_side to max_side.
 bool ParseSize(const std::string& text, long min_side, long max_side, int* width, int* height);
 
+// One argument of a command line: "--name=value" splits into its name and an
+// inline value; anything else is the name alone.
+struct CommandArg {
+    std::string name;
+    std::string inlineValue;
+    bool hasInline = false;
+};
+CommandArg SplitCommandArg(const char* arg);
+
+// An option's value: its inline value, or else the next argument (moving *i on
+// to it). False when there is neither.
+bool TakeOptionValue(const CommandArg& arg, int argc, const char* const* argv, int* i, std::string* value);
+
 // Short number text for messages and listings: 0.5, 30, 1e+06 ("%g").
 std::string FormatNumber(double v);
 

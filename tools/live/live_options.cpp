@@ -63,27 +63,11 @@ const char* LiveUsageText() {
 
 Status ParseLiveOptions(int argc, const char* const* argv, LiveOptions* o) {
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string inline_value;
-        bool has_inline = false;
-        if (arg.rfind("--", 0) == 0) {
-            const size_t eq = arg.find('=');
-            if (eq != std::string::npos) {
-                inline_value = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-                has_inline = true;
-            }
-        }
+        const headless::CommandArg split = headless::SplitCommandArg(argv[i]);
+        const std::string& arg = split.name;
+        const bool has_inline = split.hasInline;
         std::string v;
-        auto value = [&]() -> bool {
-            if (has_inline) {
-                v = inline_value;
-                return true;
-            }
-            if (i + 1 >= argc) return false;
-            v = argv[++i];
-            return true;
-        };
+        auto value = [&]() -> bool { return headless::TakeOptionValue(split, argc, argv, &i, &v); };
         const bool is_flag = arg == "--help" || arg == "--check" || arg == "--no-panel" || arg == "--pass-times";
         if (is_flag && has_inline) return Usage(arg + " takes no value");
 
