@@ -14,7 +14,7 @@ bool LoadOnce() {
     if (status != GLEW_OK && status != GLEW_ERROR_NO_GLX_DISPLAY) return false;
     // Without a GLX display (an EGL host) GLEW still loads the core entry points;
     // what matters is that they are there.
-    if (glCreateProgram == nullptr || glGenVertexArrays == nullptr || glGetString == nullptr) return false;
+    if (glCreateProgram == nullptr || glGenVertexArrays == nullptr) return false;
     // In a core context GLEW's probe asks for the extension string the old way and
     // leaves GL_INVALID_ENUM behind: that error is ours, not the host's. Once per
     // process, at the first instantiation.

@@ -28,10 +28,13 @@ gtest_discover_tests(look_tests DISCOVERY_MODE PRE_TEST
   PROPERTIES ENVIRONMENT "EGL_PLATFORM=surfaceless;FX_DEMO_CLOCK=1" TIMEOUT 900)
 
 # The plug-in's own heap allocations per frame: its own executable, because the
-# counter replaces malloc for the whole process.
-add_executable(alloc_tests ${CMAKE_CURRENT_LIST_DIR}/allocation_test.cpp)
-target_include_directories(alloc_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(alloc_tests PRIVATE ffgl_headless alloc_count GTest::gtest_main)
-target_compile_definitions(alloc_tests PRIVATE NACREL_PLUGIN_PATH="$<TARGET_FILE:Nacrel>")
-add_dependencies(alloc_tests Nacrel)
-gtest_discover_tests(alloc_tests DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "EGL_PLATFORM=surfaceless")
+# counter replaces malloc for the whole process. The sanitizers replace malloc
+# themselves and the two would fight, so only the plain build has it.
+if(NOT NACREL_SANITIZE AND NOT NACREL_FUZZ)
+  add_executable(alloc_tests ${CMAKE_CURRENT_LIST_DIR}/allocation_test.cpp)
+  target_include_directories(alloc_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(alloc_tests PRIVATE ffgl_headless alloc_count GTest::gtest_main)
+  target_compile_definitions(alloc_tests PRIVATE NACREL_PLUGIN_PATH="$<TARGET_FILE:Nacrel>")
+  add_dependencies(alloc_tests Nacrel)
+  gtest_discover_tests(alloc_tests DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "EGL_PLATFORM=surfaceless")
+endif()
