@@ -22,6 +22,20 @@ bool Grew(const headless::GlObjectCounts& a, const headless::GlObjectCounts& b) 
            b.shaders > a.shaders || b.queries > a.queries || b.samplers > a.samplers;
 }
 
+// Kind by kind, the larger of two counts.
+headless::GlObjectCounts Highest(headless::GlObjectCounts a, const headless::GlObjectCounts& b) {
+    a.textures = std::max(a.textures, b.textures);
+    a.framebuffers = std::max(a.framebuffers, b.framebuffers);
+    a.renderbuffers = std::max(a.renderbuffers, b.renderbuffers);
+    a.buffers = std::max(a.buffers, b.buffers);
+    a.vertexArrays = std::max(a.vertexArrays, b.vertexArrays);
+    a.programs = std::max(a.programs, b.programs);
+    a.shaders = std::max(a.shaders, b.shaders);
+    a.queries = std::max(a.queries, b.queries);
+    a.samplers = std::max(a.samplers, b.samplers);
+    return a;
+}
+
 }  // namespace
 
 Sample TakeSample(long frame, double msPerFrame) {
@@ -41,21 +55,31 @@ Sample TakeSample(long frame, double msPerFrame) {
 std::vector<std::string> GrowthFaults(const std::vector<Sample>& samples, long warmupSamples) {
     std::vector<std::string> faults;
     if (samples.empty()) return faults;
-    long long highestHeap = samples[0].heapBytes;
+    // The heap level a sample stands for: the lower of it and the next sample. A
+    // peak of the driver's that the next sample no longer shows is not growth; a
+    // leak lifts every sample after it. The last sample stands for itself.
+    const auto level = [&](std::size_t i) {
+        return i + 1 < samples.size() ? std::min(samples[i].heapBytes, samples[i + 1].heapBytes)
+                                      : samples[i].heapBytes;
+    };
+    // Against the highest earlier sample, not the one before: a resize lets a
+    // render target go and the next epoch makes it again, which is no growth.
+    headless::GlObjectCounts highestObjects = samples[0].objects;
+    long long highestHeap = level(0);
     for (std::size_t i = 1; i < samples.size(); ++i) {
-        const Sample& a = samples[i - 1];
         const Sample& b = samples[i];
         const bool judged = static_cast<long>(i) >= warmupSamples;
-        const std::string at = "frames " + std::to_string(a.frame) + " -> " + std::to_string(b.frame) + ": ";
-        // A kind that shrank is released memory; only a kind that grew counts.
-        if (judged && Grew(a.objects, b.objects))
-            faults.push_back(at + "GL objects grew: " + headless::DescribeObjectChange(a.objects, b.objects));
-        if (judged && b.heapBytes - highestHeap > kHeapToleranceBytes)
-            faults.push_back(at + "heap grew to " + std::to_string(b.heapBytes / 1024) + " KiB, " +
-                             std::to_string((b.heapBytes - highestHeap) / 1024) +
-                             " KiB above the highest earlier sample (tolerance " +
+        const std::string at = "frame " + std::to_string(b.frame) + ": ";
+        if (judged && Grew(highestObjects, b.objects))
+            faults.push_back(at + "GL objects grew: " + headless::DescribeObjectChange(highestObjects, b.objects));
+        const long long heap = level(i);
+        if (judged && heap - highestHeap > kHeapToleranceBytes)
+            faults.push_back(at + "heap grew to " + std::to_string(heap / 1024) + " KiB, " +
+                             std::to_string((heap - highestHeap) / 1024) +
+                             " KiB above the highest earlier level (tolerance " +
                              std::to_string(kHeapToleranceBytes / 1024) + " KiB)");
-        highestHeap = std::max(highestHeap, b.heapBytes);
+        highestObjects = Highest(highestObjects, b.objects);
+        highestHeap = std::max(highestHeap, heap);
     }
     return faults;
 }

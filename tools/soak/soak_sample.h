@@ -20,17 +20,18 @@ struct Sample {
 
 // The heap in use swings by several MiB from one sample to the next on a
 // software renderer (Mesa keeps and frees its own caches as the work changes),
-// so heap growth is judged against the highest earlier sample: a leak lifts
-// every sample and soon passes it, the driver's swings do not. This is the
-// margin above it allowed for the allocator's own noise.
+// so heap growth is judged as a level (the lower of a sample and the next one)
+// against the highest earlier level: a leak lifts every sample after it and soon
+// passes it, the driver's passing peaks do not. This is the margin above it
+// allowed for the allocator's own noise.
 constexpr long long kHeapToleranceBytes = 4 * 1024 * 1024;
 
 // Measures everything but the frame time (the caller's) in the current context.
 Sample TakeSample(long frame, double msPerFrame);
 
-// One message per sample after the warm-up whose GL objects (any kind) grew
-// since the previous sample, or whose heap rose more than the tolerance above
-// every earlier sample.
+// One message per sample after the warm-up with more GL objects of a kind than
+// any earlier sample had, or whose heap level rose more than the tolerance above
+// every earlier level.
 std::vector<std::string> GrowthFaults(const std::vector<Sample>& samples, long warmupSamples);
 
 void PrintTableHeader(std::FILE* out);

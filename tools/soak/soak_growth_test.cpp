@@ -1,0 +1,40 @@
+// What the soak takes for growth: a rise that stays, not the driver's passing
+// peaks or a render target that a resize let go and the next epoch made again.
+#include <gtest/gtest.h>
+
+#include "soak/soak_sample.h"
+
+namespace {
+
+constexpr long long kMiB = 1024 * 1024;
+
+soak::Sample At(long frame, int textures, long long heapMiB) {
+    soak::Sample s;
+    s.frame = frame;
+    s.objects.textures = textures;
+    s.objects.framebuffers = textures;
+    s.heapBytes = heapMiB * kMiB;
+    return s;
+}
+
+TEST(SoakGrowth, OnlyARiseThatStaysCounts) {
+    const struct {
+        const char* what;
+        std::vector<soak::Sample> samples;
+        size_t faults;
+    } cases[] = {
+        {"steady", {At(1, 29, 50), At(2, 29, 51), At(3, 29, 50), At(4, 29, 52)}, 0},
+        {"a passing peak of the driver's", {At(1, 29, 53), At(2, 29, 50), At(3, 29, 53), At(4, 29, 61), At(5, 29, 53)}, 0},
+        {"a heap that rises and stays", {At(1, 29, 50), At(2, 29, 50), At(3, 29, 56), At(4, 29, 57)}, 1},
+        {"a rise in the last sample", {At(1, 29, 50), At(2, 29, 50), At(3, 29, 50), At(4, 29, 60)}, 1},
+        {"a target let go and made again", {At(1, 29, 50), At(2, 29, 50), At(3, 28, 50), At(4, 29, 50)}, 0},
+        {"one texture more than ever before", {At(1, 29, 50), At(2, 28, 50), At(3, 29, 50), At(4, 30, 50)}, 1},
+        {"growth during the warm-up", {At(1, 20, 30), At(2, 29, 50), At(3, 29, 50)}, 0},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> faults = soak::GrowthFaults(c.samples, 2);
+        EXPECT_EQ(faults.size(), c.faults) << c.what << (faults.empty() ? "" : ": " + faults[0]);
+    }
+}
+
+}  // namespace
