@@ -68,17 +68,7 @@ protected:
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, fx->Width(), fx->Height(), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         glBindTexture(GL_TEXTURE_2D, 0);
     }
-    static void Place(const fx::DebrisLayer& layer, const State& state) {
-        for (int stage = 0; stage < fx::kDebrisStateCount; ++stage) {
-            std::vector<float> texels;
-            for (const Piece& p : state) {
-                const std::array<float, 4> t = p.Texel(stage);
-                texels.insert(texels.end(), t.begin(), t.end());
-            }
-            texels.resize(static_cast<size_t>(fx::kDebrisPieces) * 4, 0.0f);
-            WriteFloats(layer.StateTexture(stage), fx::kDebrisPieces, 1, texels);
-        }
-    }
+    static void Place(const fx::DebrisLayer& layer, const State& state) { PlaceState(layer, state); }
     // One debris slot into the output, the context-state contract checked; the
     // output's pixels as floats.
     std::vector<float> Run(fx::DebrisLayer& layer, const fx::DebrisFrame& frame) {

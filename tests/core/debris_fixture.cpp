@@ -106,7 +106,7 @@ void DebrisLayerTest::FillFxPicture(const std::vector<uint8_t>& rgba) {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void DebrisLayerTest::Place(const State& state) {
+void PlaceState(const fx::DebrisLayer& layer, const State& state) {
     for (int stage = 0; stage < fx::kDebrisStateCount; ++stage) {
         std::vector<float> texels;
         for (const Piece& p : state) {
@@ -114,9 +114,11 @@ void DebrisLayerTest::Place(const State& state) {
             texels.insert(texels.end(), t.begin(), t.end());
         }
         texels.resize(static_cast<size_t>(fx::kDebrisPieces) * 4, 0.0f);
-        WriteFloats(layer_.StateTexture(stage), fx::kDebrisPieces, 1, texels);
+        WriteFloats(layer.StateTexture(stage), fx::kDebrisPieces, 1, texels);
     }
 }
+
+void DebrisLayerTest::Place(const State& state) { PlaceState(layer_, state); }
 
 State DebrisLayerTest::Read() const {
     std::vector<float> s[fx::kDebrisStateCount];

@@ -34,6 +34,9 @@ struct Piece {
 using State = std::vector<Piece>;
 
 std::vector<float> ReadFloats(GLuint texture, int w, int h);
+// Writes the pieces into a layer's current state textures; pieces past the
+// list are dead.
+void PlaceState(const fx::DebrisLayer& layer, const State& state);
 void WriteFloats(GLuint texture, int w, int h, const std::vector<float>& rgba);
 
 // A w x h RGBA32F texture (linear, clamp to edge) filled by f(u, v) at texel centres.
