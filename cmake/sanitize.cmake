@@ -33,7 +33,7 @@ if(NACREL_SANITIZE OR NACREL_FUZZ)
   # ctest runs every sanitized program through this script: it runs a program
   # again only when LeakSanitizer's own tracer crashed after the program had
   # finished, never when anything was found (see the script).
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/sanitize/run-sanitized.sh)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/sanitize/run-sanitized.sh)
 endif()
 
 # Lets a sanitized module link while the sanitizer runtime it calls is in the
