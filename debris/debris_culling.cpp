@@ -26,6 +26,10 @@ void SetReachUniforms(const DebrisReachUniforms& u, float aspect, float lastDt, 
     glUniform1f(u.mStretch, m.mStretch);
     glUniform1f(u.mExpand, m.mExpand);
     glUniform1f(u.mFlutA, m.mFlutA);
+    glUniform1f(u.mLife, m.mLife);
+    glUniform1f(u.mQuant, m.mQuant);
+    glUniform1f(u.mFlutW, m.mFlutW);
+    glUniform1i(u.mShape, m.mShape);
 }
 
 bool DebrisCulling::Compile(const DebrisSources& sources) {
@@ -62,13 +66,7 @@ void DebrisCulling::Run(const host::ScreenQuad& quad, const GLuint state[4], flo
         {reachU_.s3Tex, reachUnit::kS3, state[3]},
     };
     RunPass(quad, PassTarget::Of(reach_), reachProgram_.Name(), reachInputs,
-            [&] {
-                SetReachUniforms(reachU_.reach, aspect, lastDt, m);
-                glUniform1f(reachU_.mLife, m.mLife);
-                glUniform1f(reachU_.mQuant, m.mQuant);
-                glUniform1f(reachU_.mFlutW, m.mFlutW);
-                glUniform1i(reachU_.mShape, m.mShape);
-            });
+            [&] { SetReachUniforms(reachU_.reach, aspect, lastDt, m); });
     const PassInputs tileInputs{{tileU_.reachTex, tileUnit::kReach, reach_.Texture()}};
     RunPass(quad, PassTarget::Of(tiles_), tileProgram_.Name(), tileInputs, [&] {
         glUniform2f(tileU_.viewSize, static_cast<float>(outputWidth_), static_cast<float>(outputHeight_));

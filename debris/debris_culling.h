@@ -18,7 +18,7 @@ namespace fx {
 constexpr int kDebrisPieces = 96;        // one texel each in the state textures; the GLSL counts them too
 constexpr GLsizei kDebrisTileSize = 16;  // TILE in the GLSL
 
-// Sets the uniforms of the shared reach text in the program in use.
+// Sets what a piece's reach depends on in the program in use (drawing or reach).
 void SetReachUniforms(const DebrisReachUniforms& u, float aspect, float lastDt, const DebrisMaterial& m);
 
 class DebrisCulling {

@@ -223,12 +223,8 @@ void DebrisLayer::Draw(const host::ScreenQuad& quad, const GLint hostViewport[4]
         SetReachUniforms(u.reach, aspect, frame.dt, m);
         glUniform2f(u.tileOrigin, static_cast<float>(hostViewport[0]), static_cast<float>(hostViewport[1]));
         glUniform1f(u.ptime, ptime_);
-        glUniform1f(u.mLife, m.mLife);
         glUniform1f(u.mTwinkle, m.mTwinkle);
         glUniform1f(u.mAdditive, m.mAdditive);
-        glUniform1f(u.mQuant, m.mQuant);
-        glUniform1f(u.mFlutW, m.mFlutW);
-        glUniform1i(u.mShape, m.mShape);
     });
 }
 

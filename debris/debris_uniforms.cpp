@@ -51,6 +51,10 @@ void DebrisReachUniforms::Resolve(const host::Program& p) {
     mStretch = p.Location("mStretch");
     mExpand = p.Location("mExpand");
     mFlutA = p.Location("mFlutA");
+    mLife = p.Location("mLife");
+    mQuant = p.Location("mQuant");
+    mFlutW = p.Location("mFlutW");
+    mShape = p.Location("mShape");
 }
 
 void DebrisDrawUniforms::Resolve(const host::Program& p) {
@@ -65,12 +69,8 @@ void DebrisDrawUniforms::Resolve(const host::Program& p) {
     tileOrigin = p.Location("tileOrigin");
     ptime = p.Location("ptime");
     reach.Resolve(p);
-    mLife = p.Location("mLife");
     mTwinkle = p.Location("mTwinkle");
     mAdditive = p.Location("mAdditive");
-    mQuant = p.Location("mQuant");
-    mFlutW = p.Location("mFlutW");
-    mShape = p.Location("mShape");
 }
 
 void DebrisPieceReachUniforms::Resolve(const host::Program& p) {
@@ -78,10 +78,6 @@ void DebrisPieceReachUniforms::Resolve(const host::Program& p) {
     s1Tex = p.Location("s1Tex");
     s2Tex = p.Location("s2Tex");
     s3Tex = p.Location("s3Tex");
-    mLife = p.Location("mLife");
-    mQuant = p.Location("mQuant");
-    mFlutW = p.Location("mFlutW");
-    mShape = p.Location("mShape");
     reach.Resolve(p);
 }
 

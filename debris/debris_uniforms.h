@@ -25,9 +25,12 @@ struct DebrisAtlasUniforms {
     void Resolve(const host::Program& program);
 };
 
-// The uniforms of the text every piece's reach is computed by (drawing and reach programs).
+// What the drawing and the reach programs both read to find where a piece can
+// reach: the shared reach text's uniforms and the material fields of the shape,
+// life, grid snap and flutter.
 struct DebrisReachUniforms {
     GLint aspect = -1, lastDt = -1, mStretch = -1, mExpand = -1, mFlutA = -1;
+    GLint mLife = -1, mQuant = -1, mFlutW = -1, mShape = -1;
     void Resolve(const host::Program& program);
 };
 
@@ -35,13 +38,12 @@ struct DebrisDrawUniforms {
     GLint fxTex = -1, atlasTex = -1, s0Tex = -1, s1Tex = -1, s2Tex = -1, s3Tex = -1, tileTex = -1, reachTex = -1;
     GLint tileOrigin = -1, ptime = -1;
     DebrisReachUniforms reach;
-    GLint mLife = -1, mTwinkle = -1, mAdditive = -1, mQuant = -1, mFlutW = -1, mShape = -1;
+    GLint mTwinkle = -1, mAdditive = -1;
     void Resolve(const host::Program& program);
 };
 
 struct DebrisPieceReachUniforms {
     GLint s0Tex = -1, s1Tex = -1, s2Tex = -1, s3Tex = -1;
-    GLint mLife = -1, mQuant = -1, mFlutW = -1, mShape = -1;
     DebrisReachUniforms reach;
     void Resolve(const host::Program& program);
 };

@@ -3,6 +3,7 @@
 // real GPU will not produce on demand (results late, timestamps out of order).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace fx::diag {
@@ -21,6 +22,16 @@ public:
     virtual bool ResultAvailable(std::uint32_t name) = 0;
     // GL_QUERY_RESULT in nanoseconds: waits until the GPU has produced it.
     virtual std::uint64_t Result(std::uint32_t name) = 0;
+
+    // Generates count names, all or none: when the driver gave any name 0 (out of
+    // memory), they are deleted again and the answer is false. A query named 0
+    // could never begin, and ending or waiting on it would fail for ever.
+    bool GenerateAll(int count, std::uint32_t* names) {
+        Generate(count, names);
+        if (std::find(names, names + count, 0u) == names + count) return true;
+        Delete(count, names);
+        return false;
+    }
 
     // Queries in the GL context current on the calling thread (GLEW entry points).
     static GpuQueries& Gl();

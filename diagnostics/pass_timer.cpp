@@ -9,12 +9,6 @@ namespace {
 
 constexpr double kNanosecondsPerMs = 1e6;
 
-bool AllNamed(const std::uint32_t (&names)[kSlotCount]) {
-    for (std::uint32_t n : names)
-        if (n == 0) return false;
-    return true;
-}
-
 // Built during static initialisation, so FX_PASS_TIMES is read when the library is
 // loaded: setting it later, from inside the host, does not switch the timer on.
 [[maybe_unused]] PassTimer& g_decidedAtLoad = PassTimer::Get();
@@ -38,14 +32,10 @@ void PassTimer::OpenSlot(Slot slot) {
     const int index = static_cast<int>(slot);
     if (index < 0 || index >= kSlotCount) return;
     if (!queriesCreated_) {
-        gpu_.Generate(kSlotCount, queries_);
-        // A driver out of memory gives no names: ending a query that never began
-        // would leave a GL error in the host's context, so the timer measures
-        // nothing until a later slot gets a full set.
-        if (!AllNamed(queries_)) {
-            gpu_.Delete(kSlotCount, queries_);
-            return;
-        }
+        // Without a full set of names the timer measures nothing until a later slot
+        // gets one: ending a query that never began would leave a GL error in the
+        // host's context.
+        if (!gpu_.GenerateAll(kSlotCount, queries_)) return;
         queriesCreated_ = true;
         queryContext_ = platform::CurrentGlContext();
     }

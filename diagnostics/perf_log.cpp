@@ -60,13 +60,9 @@ void PerfLog::BeginFrame() {
     }
     frameStart_ = now;
     if (!queriesCreated_) {
-        gpu_.Generate(2 * kRingSize, queries_);
-        // No names (a driver out of memory): pairs of name 0 would stay pending
-        // for ever, so this frame goes without GPU time and the next one tries again.
-        if (std::find(queries_, queries_ + 2 * kRingSize, 0u) != queries_ + 2 * kRingSize) {
-            gpu_.Delete(2 * kRingSize, queries_);
-            return;
-        }
+        // Without a full set of names this frame goes without GPU time and the next
+        // one tries again: pairs named 0 would stay pending for ever.
+        if (!gpu_.GenerateAll(2 * kRingSize, queries_)) return;
         queriesCreated_ = true;
         std::fill(pending_, pending_ + kRingSize, false);
         ring_ = 0;

@@ -161,7 +161,9 @@ TEST_F(DebrisDrawTest, EveryPieceShowsItsOwnAtlasTile) {
         const uint8_t* o = PixelAt(out, viewport_[2], static_cast<int>(u * viewport_[2]), viewport_[3] / 2);
         ASSERT_GT(o[3], 200) << "the piece covers its centre";
         for (int c = 0; c < 3; ++c) {
-            if (c != p.channel) EXPECT_GT(o[p.channel], 2 * o[c]) << "channel " << c << " of its own colour";
+            if (c != p.channel) {
+                EXPECT_GT(o[p.channel], 2 * o[c]) << "channel " << c << " of its own colour";
+            }
         }
     }
 }
