@@ -30,10 +30,6 @@ if(NACREL_SANITIZE OR NACREL_FUZZ)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
   add_compile_definitions(NACREL_SANITIZED=1)
   set(NACREL_MODULE_ALLOWS_RUNTIME_SYMBOLS ON)
-  # ctest runs every sanitized program through this script: it runs a program
-  # again only when LeakSanitizer's own tracer crashed after the program had
-  # finished, never when anything was found (see the script).
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/sanitize/run-sanitized.sh)
 endif()
 
 # Lets a sanitized module link while the sanitizer runtime it calls is in the

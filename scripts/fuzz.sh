@@ -18,10 +18,8 @@ source scripts/sanitizer-env.sh
 mkdir -p build-fuzz/corpus build-fuzz/findings
 # -timeout: a session of frames takes seconds on a software renderer; one that
 # takes minutes is a hang. Leaks are checked once at exit (LSan), not after
-# every input: the driver allocates as it pleases between inputs. The runner
-# runs the fuzzer again only if that exit scan's own tracer crashed with
-# nothing found (tools/sanitize/run-sanitized.sh).
-tools/sanitize/run-sanitized.sh build-fuzz/tools/fuzz/nacrel-fuzz build-fuzz/corpus tools/fuzz/corpus \
+# every input: the driver allocates as it pleases between inputs.
+build-fuzz/tools/fuzz/nacrel-fuzz build-fuzz/corpus tools/fuzz/corpus \
   -max_total_time="$seconds" -timeout=120 -report_slow_units=60 -rss_limit_mb=6144 -max_len=2048 \
   -detect_leaks=0 -print_final_stats=1 -artifact_prefix=build-fuzz/findings/ "$@" \
   2>&1 | tee build-fuzz/fuzz.log
