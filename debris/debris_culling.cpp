@@ -1,7 +1,7 @@
 #include "debris/debris_culling.h"
 
-#include "framework/pass.h"
-#include "framework/pass_shaders.h"
+#include "gpu/pass.h"
+#include "gpu/pass_shaders.h"
 
 namespace fx {
 namespace {

@@ -8,7 +8,7 @@
 #include "debris/debris_materials.h"
 #include "debris/debris_sources.h"
 #include "debris/debris_uniforms.h"
-#include "framework/render_target.h"
+#include "gpu/render_target.h"
 #include "host/gl.h"
 #include "host/program.h"
 #include "host/screen_quad.h"

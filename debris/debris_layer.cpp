@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "debris/debris_materials.h"
-#include "framework/pass.h"
-#include "framework/pass_shaders.h"
+#include "gpu/pass.h"
+#include "gpu/pass_shaders.h"
 
 namespace fx {
 namespace {

@@ -3,7 +3,7 @@
 // stabilised copy of the input.
 #pragma once
 
-#include "framework/frame_math.h"
+#include "gpu/frame_math.h"
 
 namespace fx {
 

@@ -4,10 +4,10 @@
 
 namespace fx {
 
-bool FieldPasses::CompileLeading(const FrameworkSetup& setup) {
-    motionOn_ = setup.motionOn;
-    revealOn_ = setup.motionRevealOn;
-    inertiaOn_ = setup.genericInertiaOn;
+bool FieldPasses::CompileLeading(const FieldSwitches& switches) {
+    motionOn_ = switches.motion;
+    revealOn_ = switches.reveal;
+    inertiaOn_ = switches.inertia;
     if (!mask_.Compile()) return false;
     return !motionOn_ || motion_.Compile();
 }
@@ -29,13 +29,12 @@ void FieldPasses::Release() {
     revealedLastFrame_ = false;
 }
 
-bool FieldPasses::Stabilise(FrameContext& f, const host::Effect& effect, const ParamIndex& params) {
+bool FieldPasses::Stabilise(FrameContext& f, const FieldParams& params) {
     // f.frameInterval is still the previous frame's here.
-    const float edgeSmooth = ParamOr(effect, params.edgeSmooth, 0.8f);
+    const float edgeSmooth = params.edgeSmooth;
     const float amin = EdgeStrength(edgeSmooth, f.frameInterval);
-    const bool revealWanted = revealOn_ && ItemOr(effect, params.motionMode, 0) == 1 &&
-                              ParamOr(effect, params.motion, 1.0f) > 0.001f;
-    const bool edgesWanted = ItemOr(effect, params.scope, 1) == 1 && edgeSmooth > 0.001f;
+    const bool revealWanted = revealOn_ && params.motionModeItem == 1 && params.motion > 0.001f;
+    const bool edgesWanted = params.scopeItem == 1 && edgeSmooth > 0.001f;
     if (!revealWanted && !edgesWanted) {
         stabilisedLastFrame_ = false;
         revealedLastFrame_ = false;
@@ -69,27 +68,23 @@ bool FieldPasses::Stabilise(FrameContext& f, const host::Effect& effect, const P
     if (reveal) {
         const TargetPair& pair = stabilisation_.Pair();
         reveal_.Run(f, pair.target[pair.index], pair.target[1 - pair.index],
-                    ParamOr(effect, params.motionSens, 0.6f),
-                    MotionDecayPerFrame(ParamOr(effect, params.motionDecay, 0.92f), f.frameInterval),
+                    params.motionSens, MotionDecayPerFrame(params.motionDecay, f.frameInterval),
                     stabilisation_.Warm() == 0);
     }
     return true;
 }
 
-void FieldPasses::MaskAndMotion(const FrameContext& f, FieldSet& fields, const host::Effect& effect,
-                                const ParamIndex& params) const {
+void FieldPasses::MaskAndMotion(const FrameContext& f, FieldSet& fields, const FieldParams& params) const {
     mask_.Run(f, fields);
-    const float edgeSmooth = ParamOr(effect, params.edgeSmooth, 0.8f);
+    const float edgeSmooth = params.edgeSmooth;
     smoothing_.Run(f, fields, edgeSmooth > 0.001f ? EdgeStrength(edgeSmooth, f.frameInterval) : 1.0f);
     if (motionOn_ && fields.motion.Exists()) {
-        motion_.Run(f, fields, ParamOr(effect, params.motionSens, 0.6f),
-                    MotionDecayPerFrame(ParamOr(effect, params.motionDecay, 0.92f), f.frameInterval));
+        motion_.Run(f, fields, params.motionSens, MotionDecayPerFrame(params.motionDecay, f.frameInterval));
     }
 }
 
-void FieldPasses::Physics(const FrameContext& f, FieldSet& fields, const host::Effect& effect,
-                          const ParamIndex& params) const {
-    const float inertia = ParamOr(effect, params.inertia, 1.0f);
+void FieldPasses::Physics(const FrameContext& f, FieldSet& fields, const FieldParams& params) const {
+    const float inertia = params.inertia;
     physics_.Run(f, fields, inertia);
     if (inertiaOn_ && f.inertiaPre && inertia > 0.0f && fields.inertia.Exists()) inertia_.Run(f, fields);
 }

@@ -4,6 +4,7 @@
 // set the framework owns.
 #pragma once
 
+#include "fields/field_params.h"
 #include "fields/field_set.h"
 #include "fields/inertia_pass.h"
 #include "fields/mask_pass.h"
@@ -12,10 +13,7 @@
 #include "fields/reveal_pass.h"
 #include "fields/smoothing_pass.h"
 #include "fields/stabilisation_pass.h"
-#include "framework/frame_context.h"
-#include "framework/framework_params.h"
-#include "framework/fx_settings.h"
-#include "host/effect.h"
+#include "gpu/frame_context.h"
 
 namespace fx {
 
@@ -24,7 +22,7 @@ public:
     // The framework compiles its memory programs between these two groups.
     // Leading: mask, blur, motion when on. Trailing: physics, stabilisation,
     // mask smoothing, inertia low-pass when generic inertia is on.
-    bool CompileLeading(const FrameworkSetup& setup);
+    bool CompileLeading(const FieldSwitches& switches);
     bool CompileTrailing();
     // Every program and target of the passes; the flags, warm-ups and the reveal's
     // failure mark start over.
@@ -32,13 +30,12 @@ public:
 
     // Slot "stab": the input stabilisation and the reveal history when asked for.
     // True when the frame input became the stabilised copy.
-    bool Stabilise(FrameContext& f, const host::Effect& effect, const ParamIndex& params);
+    bool Stabilise(FrameContext& f, const FieldParams& params);
     // Slot "fields" before the frame interval is measured: mask, blurs, mask
     // smoothing, motion.
-    void MaskAndMotion(const FrameContext& f, FieldSet& fields, const host::Effect& effect,
-                       const ParamIndex& params) const;
+    void MaskAndMotion(const FrameContext& f, FieldSet& fields, const FieldParams& params) const;
     // Slot "fields" after the frame interval: physics stages and inertia low-pass.
-    void Physics(const FrameContext& f, FieldSet& fields, const host::Effect& effect, const ParamIndex& params) const;
+    void Physics(const FrameContext& f, FieldSet& fields, const FieldParams& params) const;
 
     // The newest reveal history, 0 while there is none.
     GLuint RevealTexture() const { return reveal_.Pair().Exists() ? reveal_.Texture() : 0; }

@@ -1,6 +1,6 @@
 #include "fields/field_set.h"
 
-#include "framework/frame_math.h"
+#include "gpu/frame_math.h"
 
 namespace fx {
 namespace {

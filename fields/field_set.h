@@ -2,8 +2,8 @@
 // field size changes or one of them is missing.
 #pragma once
 
-#include "framework/render_target.h"
-#include "framework/two_target_framebuffer.h"
+#include "gpu/render_target.h"
+#include "gpu/two_target_framebuffer.h"
 
 namespace fx {
 

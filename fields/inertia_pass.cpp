@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "fields/inertia_pass_glsl.h"
-#include "framework/pass.h"
-#include "framework/pass_shaders.h"
+#include "gpu/pass.h"
+#include "gpu/pass_shaders.h"
 
 namespace fx {
 

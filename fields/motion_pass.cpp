@@ -4,8 +4,8 @@
 
 #include "fields/input_sampling_glsl.h"
 #include "fields/motion_pass_glsl.h"
-#include "framework/pass.h"
-#include "framework/pass_shaders.h"
+#include "gpu/pass.h"
+#include "gpu/pass_shaders.h"
 
 namespace fx {
 

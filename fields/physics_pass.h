@@ -4,7 +4,7 @@
 #pragma once
 
 #include "fields/field_set.h"
-#include "framework/frame_context.h"
+#include "gpu/frame_context.h"
 #include "host/program.h"
 
 namespace fx {

@@ -4,9 +4,9 @@
 // compilation is not retried until Release.
 #pragma once
 
-#include "framework/frame_context.h"
-#include "framework/frame_math.h"
-#include "framework/render_target.h"
+#include "gpu/frame_context.h"
+#include "gpu/frame_math.h"
+#include "gpu/render_target.h"
 #include "host/program.h"
 
 namespace fx {

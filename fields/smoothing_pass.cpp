@@ -1,8 +1,8 @@
 #include "fields/smoothing_pass.h"
 
 #include "fields/smoothing_pass_glsl.h"
-#include "framework/pass.h"
-#include "framework/pass_shaders.h"
+#include "gpu/pass.h"
+#include "gpu/pass_shaders.h"
 
 namespace fx {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "framework/fx_base.h"
-#include "framework/pass.h"
+#include "gpu/pass.h"
 #include "diagnostics/pass_timer.h"
-#include "framework/pass_shaders.h"
+#include "gpu/pass_shaders.h"
 
 namespace fx {
 
@@ -153,14 +153,15 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& frame) {
     // 5. Input stabilisation and reveal history; the stabilised copy becomes the
     // frame input.
     OpenSlot(Slot::Stab);
-    report_.stabilised = fieldPasses_.Stabilise(f, *this, param_);
+    const FieldParams fieldParams = ReadFieldParams(*this, param_);
+    report_.stabilised = fieldPasses_.Stabilise(f, fieldParams);
 
     // 6. Analysis fields at 480 x H. The mask, smoothing and motion passes still use
     // the previous frame's interval, the physics this frame's.
     OpenSlot(Slot::Fields);
-    fieldPasses_.MaskAndMotion(f, fields_, *this, param_);
+    fieldPasses_.MaskAndMotion(f, fields_, fieldParams);
     FrameInterval(f);
-    fieldPasses_.Physics(f, fields_, *this, param_);
+    fieldPasses_.Physics(f, fields_, fieldParams);
     f.RestoreViewport();
     OnFieldsDone();
 

@@ -3,7 +3,7 @@
 // sizes and clocks. Filled by the pipeline at no cost beyond a few stores.
 #pragma once
 
-#include "framework/frame_math.h"
+#include "gpu/frame_math.h"
 #include "framework/timing_slots.h"
 
 namespace fx {

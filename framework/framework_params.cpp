@@ -53,4 +53,16 @@ void ParamIndex::Resolve(const host::Effect& e) {
     ground = e.FindParam("Ground");
 }
 
+FieldParams ReadFieldParams(const host::Effect& effect, const ParamIndex& index) {
+    FieldParams p;
+    p.edgeSmooth = ParamOr(effect, index.edgeSmooth, p.edgeSmooth);
+    p.scopeItem = ItemOr(effect, index.scope, p.scopeItem);
+    p.motionModeItem = ItemOr(effect, index.motionMode, p.motionModeItem);
+    p.motion = ParamOr(effect, index.motion, p.motion);
+    p.motionSens = ParamOr(effect, index.motionSens, p.motionSens);
+    p.motionDecay = ParamOr(effect, index.motionDecay, p.motionDecay);
+    p.inertia = ParamOr(effect, index.inertia, p.inertia);
+    return p;
+}
+
 }  // namespace fx

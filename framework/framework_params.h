@@ -2,6 +2,7 @@
 // and the cached host indices through which the frame reads them.
 #pragma once
 
+#include "fields/field_params.h"
 #include "host/effect.h"
 
 namespace fx {
@@ -39,5 +40,8 @@ inline int ItemOr(const host::Effect& effect, int index, int fallback) {
     const host::Param* p = index >= 0 ? effect.ParamAt(static_cast<std::size_t>(index)) : nullptr;
     return p ? p->SelectedItem() : fallback;
 }
+
+// This frame's values of the parameters the analysis passes follow.
+FieldParams ReadFieldParams(const host::Effect& effect, const ParamIndex& index);
 
 }  // namespace fx

@@ -57,7 +57,11 @@ void FXBase::FinishSetup(const std::string& fragmentSource, int make3D, int ownD
 int FXBase::InitPasses() {
     mainUniforms_.Resolve(MainProgram(), Params());
     // The blit, reveal and debris programs are compiled on first use, not here.
-    if (!fieldPasses_.CompileLeading(setup_)) return -1;
+    FieldSwitches switches;
+    switches.motion = setup_.motionOn;
+    switches.reveal = setup_.motionRevealOn;
+    switches.inertia = setup_.genericInertiaOn;
+    if (!fieldPasses_.CompileLeading(switches)) return -1;
     if (!memory_.Compile(*this)) return -1;
     if (!fieldPasses_.CompileTrailing()) return -1;
     return 0;

@@ -10,14 +10,14 @@
 #include "fields/field_passes.h"
 #include "fields/field_set.h"
 #include "framework/effect_uniforms.h"
-#include "framework/frame_context.h"
-#include "framework/frame_math.h"
+#include "gpu/frame_context.h"
+#include "gpu/frame_math.h"
 #include "framework/frame_report.h"
 #include "framework/framework_params.h"
 #include "diagnostics/perf_log.h"
 #include "framework/fx_settings.h"
 #include "framework/memory_passes.h"
-#include "framework/target_pool.h"
+#include "gpu/target_pool.h"
 #include "host/effect.h"
 
 namespace fx {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/pass_shaders.h"
+#include "gpu/pass_shaders.h"
 #include "host/kit_shaders.h"
 #include "host/kit_text.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "framework/effect_uniforms.h"
-#include "framework/frame_context.h"
+#include "gpu/frame_context.h"
 #include "framework/fx_settings.h"
-#include "framework/pass.h"
-#include "framework/render_target.h"
+#include "gpu/pass.h"
+#include "gpu/render_target.h"
 #include "host/effect.h"
 #include "host/program.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/render_target.h"
+#include "gpu/render_target.h"
 #include "host/gl.h"
 
 // A render target's contents as floats, bottom-up rows.

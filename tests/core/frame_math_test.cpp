@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/frame_math.h"
+#include "gpu/frame_math.h"
 
 using fx::Size;
 

@@ -1,8 +1,8 @@
 #include "core_fixture.h"
 #include "field_readback.h"
-#include "framework/render_target.h"
-#include "framework/target_pool.h"
-#include "framework/two_target_framebuffer.h"
+#include "gpu/render_target.h"
+#include "gpu/target_pool.h"
+#include "gpu/two_target_framebuffer.h"
 #include "headless/object_count.h"
 
 using ResourcesTest = CoreGlTest;

@@ -3,7 +3,7 @@
 // the same size in the same context share one texture.
 #pragma once
 
-#include "framework/render_target.h"
+#include "gpu/render_target.h"
 
 namespace fx {
 

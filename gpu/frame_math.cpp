@@ -1,4 +1,4 @@
-#include "framework/frame_math.h"
+#include "gpu/frame_math.h"
 
 #include <algorithm>
 #include <cmath>

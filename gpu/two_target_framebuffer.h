@@ -3,8 +3,8 @@
 // It owns only the framebuffer: the targets keep their textures and must outlive it.
 #pragma once
 
-#include "framework/pass.h"
-#include "framework/render_target.h"
+#include "gpu/pass.h"
+#include "gpu/render_target.h"
 
 namespace fx {
 

@@ -1,4 +1,4 @@
-#include "framework/two_target_framebuffer.h"
+#include "gpu/two_target_framebuffer.h"
 
 #include "host/scoped_gl.h"
 

@@ -1,6 +1,6 @@
-#include "framework/render_target.h"
+#include "gpu/render_target.h"
 
-#include "framework/pass.h"
+#include "gpu/pass.h"
 #include "host/scoped_gl.h"
 
 namespace fx {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <initializer_list>
 
-#include "framework/render_target.h"
+#include "gpu/render_target.h"
 #include "host/gl.h"
 #include "host/scoped_gl.h"
 #include "host/screen_quad.h"

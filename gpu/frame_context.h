@@ -2,7 +2,7 @@
 // the frame input, clocks and mask settings.
 #pragma once
 
-#include "framework/frame_math.h"
+#include "gpu/frame_math.h"
 #include "host/gl.h"
 #include "host/screen_quad.h"
 
