@@ -3,12 +3,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+# The plug-in's folders include each other one way only (effect down to platform).
+./scripts/check-layers.sh
 ./scripts/build.sh
 # Mesa's software rasteriser: no GPU needed.
 export LIBGL_ALWAYS_SOFTWARE=1
 export EGL_PLATFORM=surfaceless
 ctest --test-dir build --output-on-failure --parallel 2 --timeout 900 2>&1 | tee build/ctest.log
 linux_tests=$(grep -oE 'tests failed out of [0-9]+' build/ctest.log | tail -n 1 | grep -oE '[0-9]+$')
+# Every tool command README.md and docs/ show runs as written.
+./scripts/check-docs.sh
 
 # ---------------------------------------------------------------- sanitizers and fuzzing
 # The same suite built with ASan, LSan and UBSan (build-asan/), then the fuzzed
