@@ -6,8 +6,9 @@
 // fail like a plug-in that answered FF_FAIL. LastError() says why the latest
 // wrapper returned a failure, for test messages.
 //
-// "Global" codes are sent with a null instance; "instance" codes take the
-// pointer returned by Instantiate.
+// "Global" codes are sent with a null instance (plugin_global.cpp); "instance"
+// codes take the pointer returned by Instantiate (plugin_instance.cpp). Loading,
+// the raw entry and the decoding of answers live in plugin.cpp.
 //
 // Link ffgl_headless and include the library's headers as "headless/<name>.h".
 #pragma once
