@@ -43,21 +43,26 @@ void HandleKeys(LiveHost& host, ViewState& view) {
     if (io.WantTextInput) return;  // typing in the search or file box
     if (ImGui::IsKeyPressed(GLFW_KEY_TAB, false)) view.showPanel = !view.showPanel;
     if (ImGui::IsKeyPressed(GLFW_KEY_SPACE, false)) view.still = !view.still;
-    if (ImGui::IsKeyPressed(GLFW_KEY_B, false)) view.showInput = !view.showInput;
+    if (ImGui::IsKeyPressed(GLFW_KEY_B, false)) view.mode = NextViewMode(view.mode);
+    if (ImGui::IsKeyPressed(GLFW_KEY_L, false)) view.reloadRequest = true;
+    if (ImGui::IsKeyPressed(GLFW_KEY_T, false)) view.tapRequest = true;
+    if (ImGui::IsKeyPressed(GLFW_KEY_V, false)) view.recordToggle = true;
     if (ImGui::IsKeyPressed(GLFW_KEY_S, false)) view.screenshotRequest = NextScreenshotName();
     if (ImGui::IsKeyPressed(GLFW_KEY_C, false)) host.SetChecking(!host.Checking());
     if (ImGui::IsKeyPressed(GLFW_KEY_G, false)) view.background = kBackgrounds[(BackgroundIndex(view.background) + 1) % 3];
     if (ImGui::IsKeyPressed(GLFW_KEY_ESCAPE, false) || ImGui::IsKeyPressed(GLFW_KEY_Q, false)) view.quit = true;
 }
 
-render::Status DrawHostPanel(LiveHost& host, const PanelFacts& facts, ViewState& view, ParamPanelState& params) {
+render::Status DrawHostPanel(LiveHost& host, const PanelFacts& facts, ViewState& view, ParamPanelState& params,
+                             Motion& motion) {
     const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
     // Narrow enough on a small window to leave the picture's middle free.
     const float width = std::min(380.0f, std::max(270.0f, io.DisplaySize.x * 0.42f));
     ImGui::SetNextWindowSize(ImVec2(width, std::min(560.0f, io.DisplaySize.y - 16)), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(0.85f);
-    ImGui::Begin(host.PluginName().c_str());
+    // The title is the window's ImGui name: it stays the same across reloads.
+    ImGui::Begin(host.Loaded() ? host.PluginName().c_str() : "no plug-in###host");
     // Wrapped: the panel may be narrow.
     ImGui::TextWrapped("%dx%d, %s", host.Width(), host.Height(), facts.source->c_str());
     ImGui::Text("frame %.1f ms, %.1f fps", facts.frameMs, facts.fps);
@@ -92,7 +97,12 @@ render::Status DrawHostPanel(LiveHost& host, const PanelFacts& facts, ViewState&
 
     ImGui::Checkbox("still [Space]", &view.still);
     ImGui::SameLine();
-    ImGui::Checkbox("A/B input [B]", &view.showInput);
+    ImGui::SetNextItemWidth(90);
+    if (ImGui::BeginCombo("view [B]", ViewModeName(view.mode))) {
+        for (ViewMode m : {ViewMode::kEffect, ViewMode::kInput, ViewMode::kSplit})
+            if (ImGui::Selectable(ViewModeName(m), m == view.mode)) view.mode = m;
+        ImGui::EndCombo();
+    }
     if (ImGui::Button("screenshot [S]")) view.screenshotRequest = NextScreenshotName();
     ImGui::SameLine();
     const int bg = BackgroundIndex(view.background);
@@ -109,10 +119,40 @@ render::Status DrawHostPanel(LiveHost& host, const PanelFacts& facts, ViewState&
     if (ImGui::Button("save")) view.saveRequest = true;
     ImGui::SameLine();
     if (ImGui::Button("load")) view.loadRequest = true;
+
+    if (ImGui::Button("reload [L]")) view.reloadRequest = true;
+    ImGui::SameLine();
+    ImGui::TextDisabled("%s%s", facts.watching ? "watching " : "", facts.pluginFile->c_str());
+    if (!facts.loadError->empty())
+        ImGui::TextColored(ImVec4(1, 0.35f, 0.3f, 1), "%s", facts.loadError->c_str());
+
+    float bpm = float(motion.Tempo().Bpm());
+    ImGui::SetNextItemWidth(120);
+    if (ImGui::DragFloat("BPM", &bpm, 0.25f, 20, 300, "%.2f")) motion.Tempo().SetBpm(bpm, facts.seconds);
+    ImGui::SameLine();
+    if (ImGui::Button("tap [T]")) view.tapRequest = true;
+    ImGui::SameLine();
+    // The bar, four beats, the current one lit.
+    const int beat = int(motion.Tempo().BarPhase(facts.seconds) * 4) % 4;
+    for (int b = 0; b < 4; ++b) {
+        ImGui::SameLine();
+        ImGui::TextColored(b == beat ? ImVec4(1, 0.8f, 0.3f, 1) : ImVec4(0.4f, 0.4f, 0.4f, 1), b == 0 ? "|" : ".");
+    }
+
+    if (!facts.recordPath->empty()) {
+        if (ImGui::Button(facts.recording ? "stop recording [V]" : "record [V]")) view.recordToggle = true;
+        ImGui::SameLine();
+        if (facts.recording)
+            ImGui::TextColored(ImVec4(1, 0.3f, 0.3f, 1), "REC %ld frames", facts.recordedFrames);
+        else
+            ImGui::TextDisabled("%s", facts.recordPath->c_str());
+    }
+
     if (!view.message.empty()) ImGui::TextWrapped("%s", view.message.c_str());
     ImGui::Separator();
     render::Status status;
-    if (ImGui::CollapsingHeader("parameters", ImGuiTreeNodeFlags_DefaultOpen)) status = DrawParamPanel(host, params);
+    if (host.Loaded() && ImGui::CollapsingHeader("parameters", ImGuiTreeNodeFlags_DefaultOpen))
+        status = DrawParamPanel(host, params, motion, facts.seconds);
     ImGui::End();
     return status;
 }

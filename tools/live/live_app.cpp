@@ -3,9 +3,11 @@
 #include <imgui.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -17,15 +19,20 @@
 #include "live/host_panel.h"
 #include "live/live_host.h"
 #include "live/live_window.h"
+#include "live/motion.h"
 #include "live/param_panel.h"
 #include "live/pass_times.h"
 #include "live/picture_view.h"
+#include "live/plugin_watch.h"
+#include "live/recorder.h"
 #include "live/script_runner.h"
 #include "live/source_feed.h"
+#include "live/split_view.h"
 #include "live/view_state.h"
 #include "render/host_clock.h"
 #include "render/interrupt.h"
 #include "render/param_snapshot.h"
+#include "render/snapshot_motion.h"
 
 namespace live {
 namespace {
@@ -39,6 +46,8 @@ constexpr int kInputWaitMs = 10000;
 // (a few thousand glIs* calls: cheap, but not for every frame).
 constexpr unsigned kProbedNames = 4096;
 constexpr double kObjectCountSeconds = 2;
+// A live recording starts once the frame rate has been measured this long.
+constexpr long kFramesBeforeLiveRecording = 30;
 
 void Note(const std::string& text) { std::fprintf(stderr, "nacrel-live: %s\n", text.c_str()); }
 void Warn(const std::string& text) { std::fprintf(stderr, "nacrel-live: warning: %s\n", text.c_str()); }
@@ -51,7 +60,7 @@ bool Exists(const std::string& path) {
 // The run: the input, the plug-in and the window, frame by frame.
 class App : public ScriptTarget {
 public:
-    explicit App(const LiveOptions& o) : o_(o) {
+    explicit App(const LiveOptions& o) : o_(o), motion_(o.bpm) {
         view_.background = o.background;
         std::snprintf(view_.snapshotPath, sizeof view_.snapshotPath, "%s", o.paramsFile.c_str());
         view_.showPanel = !o.hidePanel;
@@ -62,10 +71,13 @@ public:
     Status Run();
 
     // ScriptTarget
-    Status SetParam(const headless::ParamSetting& setting) override { return host_->Set(setting); }
+    Status SetParam(const headless::ParamSetting& setting) override;
     Status ResizeWindow(int width, int height) override;
     Status LoadSnapshot(const std::string& path) override;
     Status SaveSnapshot(const std::string& path) override;
+    Status Reload(const std::string& path) override;
+    Status Modulate(const render::Modulator& mod) override;
+    Status Record(bool on) override;
 
 private:
     Status Setup();
@@ -76,6 +88,11 @@ private:
     Status ApplySettings(const std::vector<std::string>& settings, const std::string& from);
     Status Screenshot(const std::string& path);
     Status CarryOutRequests();
+    std::vector<std::string> CurrentSettings() const;
+    void StartRecording();
+    void StopRecording(const std::string& why);
+    void RecordFrame();
+    ViewMode ShownMode() const { return host_->Loaded() ? view_.mode : ViewMode::kInput; }
     Status Finish(Status status);
     void Teardown();
 
@@ -88,6 +105,20 @@ private:
     ViewState view_;
     ParamPanelState panel_;
     PassTimes pass_times_;
+    Motion motion_;
+    double seconds_ = 0;  // the host time of the frame
+
+    std::string plugin_path_;  // what L reloads and --watch watches
+    bool watch_ = false;
+    ChangeDebounce debounce_;
+    std::string load_error_;              // why no plug-in is loaded
+    std::vector<std::string> carried_;    // the values by name, for the next plug-in
+    double reload_ms_ = -1;
+
+    Recorder recorder_;
+    bool record_pending_ = false;         // --record: start once the rate is known
+    std::vector<uint8_t> input_copy_;     // the input, for recording it
+    std::vector<uint8_t> effect_copy_;    // the effect, for a split recording
 
     bool lock_step_ = false;
     long frame_ = 0;
@@ -106,7 +137,13 @@ Status App::Setup() {
         std::string error;
         if (!render::ReadSnapshotFile(o_.paramsFile, &snapshot, &error)) return Fail(render::kExitUsage, error);
     }
+    render::SnapshotMotion snapshot_motion;
+    if (o_.paramsGiven && Exists(o_.paramsFile)) {
+        std::string error;
+        if (!render::ReadMotionFile(o_.paramsFile, &snapshot_motion, &error)) return Fail(render::kExitUsage, error);
+    }
     const std::string plugin = o_.plugin.empty() ? headless::DefaultPluginPath() : o_.plugin;
+    plugin_path_ = plugin;
     if (!headless::IsRegularFile(plugin))
         return Fail(render::kExitPlugin, "no plug-in at '" + plugin + "'" +
                                              (o_.plugin.empty() ? ": build it (cmake --build build) or pass --plugin PATH" : ""));
@@ -132,7 +169,13 @@ Status App::Setup() {
     feed_->SetSize(w, h);
     if (Status s = ApplySettings(snapshot, o_.paramsFile); !s.ok()) return s;
     if (Status s = ApplySettings(o_.sets, "--set"); !s.ok()) return s;
+    if (Status s = motion_.Load(snapshot_motion, o_.bpmGiven, 0, host_->Params()); !s.ok())
+        return Fail(s.code, o_.paramsFile + ": " + s.message);
     if (Status s = script_.Resolve(host_->Params()); !s.ok()) return s;
+    watch_ = o_.watch == 1 || (o_.watch == -1 && !lock_step_ && InBuildTree(plugin));
+    debounce_.Settle(StampOf(plugin.c_str()));
+    record_pending_ = !o_.record.empty() && !script_.HasRecordSteps();
+    if (watch_) Note("watching " + plugin + ": a rebuild reloads it");
     Note(host_->PluginName() + " on " + feed_->Description() + ", " + std::to_string(w) + "x" + std::to_string(h) +
          (o_.check ? ", checking the GL context-state contract" : ""));
     return Status::Ok();
@@ -153,21 +196,30 @@ Status App::LoadSnapshot(const std::string& path) {
     std::vector<std::string> settings;
     std::string error;
     if (!render::ReadSnapshotFile(path, &settings, &error)) return Fail(render::kExitUsage, error);
-    return ApplySettings(settings, path);
+    render::SnapshotMotion motion;
+    if (!render::ReadMotionFile(path, &motion, &error)) return Fail(render::kExitUsage, error);
+    if (Status s = ApplySettings(settings, path); !s.ok()) return s;
+    if (Status s = motion_.Load(motion, false, seconds_, host_->Params()); !s.ok())
+        return Fail(s.code, path + ": " + s.message);
+    return Status::Ok();
 }
 
 Status App::SaveSnapshot(const std::string& path) {
     std::vector<float> values;
     for (size_t i = 0; i < host_->Params().size(); ++i) values.push_back(host_->Value(i));
     std::string error;
-    if (!render::WriteSnapshotFile(path, render::SnapshotJson(host_->PluginName(), host_->Params(), values), &error))
+    if (!host_->Loaded()) return Fail(render::kExitOutput, "no plug-in loaded: nothing to save");
+    const std::string json = render::SnapshotJson(host_->PluginName(), host_->Params(), values);
+    if (!render::WriteSnapshotFile(path, render::WithMotion(json, motion_.Snapshot()), &error))
         return Fail(render::kExitOutput, error);
     return Status::Ok();
 }
 
 Status App::Screenshot(const std::string& path) {
     const int w = host_->Width(), h = host_->Height();
-    std::vector<uint8_t> rgba = view_.showInput ? host_->ReadInput() : host_->ReadOutput();
+    const std::vector<uint8_t> effect = host_->ReadOutput(), input = host_->ReadInput();
+    std::vector<uint8_t> rgba(effect.size());
+    ComposeView(ShownMode(), view_.divider, effect.data(), input.data(), w, h, rgba.data());
     render::CompositeOver(view_.background, rgba, w, h);
     std::string error;
     if (!headless::WritePng(path, w, h, rgba, headless::RowOrder::kBottomUp, &error))
@@ -178,6 +230,7 @@ Status App::Screenshot(const std::string& path) {
 }
 
 Status App::Resize(int width, int height) {
+    if (recorder_.Active()) StopRecording("the window changed size");
     if (Status s = host_->Deinstantiate(); !s.ok()) return s;
     if (Status s = host_->Instantiate(width, height); !s.ok()) return s;
     feed_->SetSize(width, height);
@@ -207,6 +260,8 @@ Status App::TakeInput() {
         last_sequence_ = f->sequence;
         const bool fits = f->width == host_->Width() && f->height == host_->Height();
         if (fits) host_->UploadInput(f->rgba.data());
+        if (fits && recorder_.Active() && input_copy_.size() == f->rgba.size())
+            std::memcpy(input_copy_.data(), f->rgba.data(), input_copy_.size());
         ring.Release(f);
         // A frame made for the size before a resize is passed over.
         if (fits || !lock_step_) return Status::Ok();
@@ -224,6 +279,18 @@ Status App::CarryOutRequests() {
             if (lock_step_) return s;
             view_.message = s.message;
         }
+    }
+    if (view_.reloadRequest) {
+        view_.reloadRequest = false;
+        if (Status s = Reload(""); !s.ok()) return s;
+    }
+    if (view_.tapRequest) {
+        view_.tapRequest = false;
+        motion_.Tap(seconds_);
+    }
+    if (view_.recordToggle) {
+        view_.recordToggle = false;
+        if (Status s = Record(!recorder_.Active()); !s.ok()) return s;
     }
     if (view_.saveRequest) {
         view_.saveRequest = false;
@@ -253,13 +320,24 @@ Status App::Frame() {
     if (w != host_->Width() || h != host_->Height())
         if (Status s = Resize(w, h); !s.ok()) return s;
 
+    const Clock::time_point now = Clock::now();
+    // Unattended runs follow the host clock, 1/30 s a frame, so they repeat.
+    const render::HostClock clock{0, 30, motion_.Tempo().Bpm()};
+    seconds_ = lock_step_ ? clock.Seconds(frame_) : std::chrono::duration<double>(now - start_).count();
+    if (watch_ && debounce_.Observe(StampOf(plugin_path_.c_str()), std::chrono::duration<double>(now - start_).count()))
+        if (Status s = Reload(""); !s.ok()) return s;
+    if (record_pending_ && (lock_step_ || frame_ >= kFramesBeforeLiveRecording)) {
+        record_pending_ = false;
+        StartRecording();
+    }
+
     if (!view_.still)
         if (Status s = TakeInput(); !s.ok()) return s;
-    const Clock::time_point now = Clock::now();
-    const render::HostClock clock{0, 30, o_.bpm};
-    const double seconds = lock_step_ ? clock.Seconds(frame_) : std::chrono::duration<double>(now - start_).count();
-    const double bars = seconds * o_.bpm / 240.0;
-    if (Status s = host_->RenderFrame(seconds, float(o_.bpm), float(bars - std::floor(bars))); !s.ok()) return s;
+    if (host_->Loaded())
+        if (Status s = motion_.Apply(*host_, seconds_); !s.ok()) return s;
+    if (Status s = host_->RenderFrame(seconds_, float(motion_.Tempo().Bpm()), motion_.Tempo().BarPhase(seconds_));
+        !s.ok())
+        return s;
     if (host_->Checking() && !warned_gl_errors_) {
         const std::vector<std::string> errors = headless::DrainGlErrors();
         if (!errors.empty()) {
@@ -271,14 +349,20 @@ Status App::Frame() {
         objects_now_ = headless::CountGlObjects(kProbedNames);
         last_count_ = now;
     }
+    if (recorder_.Active()) RecordFrame();
     if (Status s = CarryOutRequests(); !s.ok()) return s;
 
     window_->BeginFrame();
-    DrawPicture(view_.showInput ? host_->InputTexture() : host_->OutputTexture(), host_->Width(), host_->Height(),
-                view_.background);
+    DrawView(ShownMode(), view_.divider, host_->OutputTexture(), host_->InputTexture(), host_->Width(),
+             host_->Height(), view_.background);
+    DragDivider(view_.mode, &view_.divider, &view_.draggingDivider);
+    ImDrawList* front = ImGui::GetForegroundDrawList();
+    if (!load_error_.empty())  // over the input, panel or not
+        front->AddText(nullptr, 0, ImVec2(8, float(h) - 40), IM_COL32(255, 90, 80, 255), load_error_.c_str(), nullptr,
+                       float(w) - 16);
     if (host_->Violations() > 0 && !view_.showPanel)
-        ImGui::GetForegroundDrawList()->AddText(ImVec2(8, 8), IM_COL32(255, 90, 80, 255),
-                                                "GL state contract broken (Tab: panel)");
+        front->AddText(ImVec2(8, 8), IM_COL32(255, 90, 80, 255), "GL state contract broken (Tab: panel)");
+    if (recorder_.Active() && !view_.showPanel) front->AddText(ImVec2(float(w) - 40, 8), IM_COL32(255, 60, 60, 255), "REC");
     Status status;
     if (view_.showPanel) {
         PanelFacts facts;
@@ -288,7 +372,14 @@ Status App::Frame() {
         facts.objects = objects_now_;
         facts.passCapture = pass_capture_.get();
         facts.passTimes = &pass_times_;
-        status = DrawHostPanel(*host_, facts, view_, panel_);
+        facts.seconds = seconds_;
+        facts.pluginFile = &plugin_path_;
+        facts.watching = watch_;
+        facts.loadError = &load_error_;
+        facts.recordPath = &o_.record;
+        facts.recording = recorder_.Active();
+        facts.recordedFrames = recorder_.Frames();
+        status = DrawHostPanel(*host_, facts, view_, panel_, motion_);
     }
     HandleKeys(*host_, view_);
     window_->EndFrame(w, h);
@@ -303,6 +394,164 @@ Status App::Frame() {
     last_frame_ = end;
     ++frame_;
     return status;
+}
+
+Status App::SetParam(const headless::ParamSetting& setting) {
+    // Resolved against the plug-in loaded when the script was read: after a
+    // reload the name is looked up again.
+    const auto& params = host_->Params();
+    if (setting.index < params.size() && params[setting.index].name == setting.name) return host_->Set(setting);
+    headless::ParamSetting again;
+    std::string error;
+    if (!headless::ResolveSetting(params, setting.name + "=" + setting.shown, headless::OutOfRange::kRefuse, &again,
+                                  &error))
+        return Fail(render::kExitUsage, error);
+    return host_->Set(again);
+}
+
+// The values as "Name=Value" settings (options by label), for the next plug-in.
+std::vector<std::string> App::CurrentSettings() const {
+    std::vector<float> values;
+    for (size_t i = 0; i < host_->Params().size(); ++i) values.push_back(host_->Value(i));
+    std::vector<std::string> settings;
+    std::string error;
+    render::ParseSnapshot(render::SnapshotJson(host_->PluginName(), host_->Params(), values), &settings, &error);
+    return settings;
+}
+
+// Unloads the plug-in, loads a private copy of the file (so a linker still
+// writing it, or the loader's cache of the path, cannot matter), instantiates
+// at the window's size and sends the values again by name. A plug-in that
+// fails leaves the input on screen with the reason, and the values for the
+// next try; the run goes on.
+Status App::Reload(const std::string& path_in) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string path = path_in.empty() ? plugin_path_ : path_in;
+    // The values by name: this plug-in's now, and any it lacked from before,
+    // so a round trip through another plug-in keeps them.
+    std::vector<std::string> unloaded;
+    if (host_->Loaded()) {
+        for (const std::string& c : carried_) {
+            const std::string name = c.substr(0, c.find('='));
+            if (headless::FindParam(host_->Params(), name) == nullptr) unloaded.push_back(c);
+        }
+        std::vector<std::string> now = CurrentSettings();
+        unloaded.insert(unloaded.begin(), now.begin(), now.end());
+        carried_ = std::move(unloaded);
+        unloaded.assign(now.begin(), now.end());
+    }
+    if (Status s = host_->Unload(); !s.ok()) Warn("unloading: " + s.message);
+    plugin_path_ = path;
+    debounce_.Settle(StampOf(path.c_str()));
+    std::string copy, error;
+    Status s;
+    if (!PrivateCopy(path, &copy, &error)) {
+        s = Fail(render::kExitPlugin, error);
+    } else {
+        s = host_->Load(copy);
+        RemovePrivateCopy(copy);
+    }
+    // Said of the file asked for, not of its private copy.
+    for (size_t at; !copy.empty() && (at = s.message.find(copy)) != std::string::npos;)
+        s.message.replace(at, copy.size(), path);
+    if (s.ok()) s = host_->Instantiate(host_->Width(), host_->Height());
+    // Missing: what the plug-in just unloaded had and this one has not.
+    std::vector<std::string> missing;
+    for (size_t i = 0; s.ok() && i < carried_.size(); ++i) {
+        headless::ParamSetting setting;
+        const std::string name = carried_[i].substr(0, carried_[i].find('='));
+        if (headless::ResolveSetting(host_->Params(), carried_[i], headless::OutOfRange::kRefuse, &setting, &error))
+            s = host_->Set(setting);
+        else if (std::find(unloaded.begin(), unloaded.end(), carried_[i]) != unloaded.end())
+            missing.push_back(name);
+    }
+    if (!s.ok()) {
+        host_->Unload();
+        load_error_ = "reload failed: " + s.message + " (the input is shown; the values are kept for the next try)";
+        Warn(load_error_);
+        view_.message = load_error_;
+        return Status::Ok();
+    }
+    load_error_.clear();
+    for (const std::string& name : motion_.Rebind(host_->Params())) missing.push_back(name + " (modulator)");
+    size_t fresh = 0;
+    for (const headless::ParamInfo& p : host_->Params()) {
+        bool carried = false;
+        for (const std::string& c : unloaded) carried |= c.compare(0, p.name.size() + 1, p.name + "=") == 0;
+        fresh += !carried;
+    }
+    reload_ms_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    char took[64];
+    std::snprintf(took, sizeof took, " in %.0f ms", reload_ms_);
+    std::string note = "reloaded " + host_->PluginName() + " from " + path + took;
+    if (!missing.empty()) {
+        note += "; not in it (renamed or removed):";
+        for (const std::string& m : missing) note += " " + m;
+    }
+    if (fresh > 0 && !unloaded.empty()) note += "; " + std::to_string(fresh) + " new at their defaults";
+    Note(note);
+    view_.message = note;
+    return Status::Ok();
+}
+
+Status App::Modulate(const render::Modulator& mod) { return motion_.Set(mod, host_->Params()); }
+
+Status App::Record(bool on) {
+    if (on == recorder_.Active()) return Status::Ok();
+    if (!on) {
+        StopRecording("");
+        return Status::Ok();
+    }
+    if (o_.record.empty()) {
+        view_.message = "no --record FILE given";
+        return lock_step_ ? Fail(render::kExitUsage, "record on needs --record FILE") : Status::Ok();
+    }
+    StartRecording();
+    return Status::Ok();
+}
+
+void App::StartRecording() {
+    const int w = host_->Width(), h = host_->Height();
+    // Unattended: the fixed rate; live: the rate the window achieves.
+    const render::Rate rate =
+        lock_step_ ? o_.fps : render::Rate{std::clamp(fps_ > 0 ? std::lround(fps_) : 30L, 1L, 240L), 1};
+    if (Status s = recorder_.Start(o_.record, w, h, rate, view_.background); !s.ok()) {
+        view_.message = "not recording: " + s.message;
+        Warn(view_.message);
+        return;
+    }
+    input_copy_ = host_->ReadInput();
+    effect_copy_.assign(input_copy_.size(), 0);
+    Note("recording " + o_.record + " at " + rate.Text() + " fps");
+}
+
+void App::StopRecording(const std::string& why) {
+    const long frames = recorder_.Frames();
+    if (Status s = recorder_.Stop(); !s.ok()) {
+        view_.message = "recording lost: " + s.message;
+        Warn(view_.message);
+        return;
+    }
+    view_.message = "recorded " + std::to_string(frames) + " frames to " + o_.record + (why.empty() ? "" : " (" + why + ")");
+    Note(view_.message);
+}
+
+// The view as the window shows it, without the panel (the frame path: the
+// buffers were made when the recording started).
+void App::RecordFrame() {
+    uint8_t* out = recorder_.Picture();
+    const ViewMode mode = ShownMode();
+    const int w = recorder_.Width(), h = recorder_.Height();
+    if (mode == ViewMode::kEffect) {
+        host_->ReadOutputInto(out);
+    } else {
+        if (mode == ViewMode::kSplit) host_->ReadOutputInto(effect_copy_.data());
+        ComposeView(mode, view_.divider, effect_copy_.data(), input_copy_.data(), w, h, out);
+    }
+    if (Status s = recorder_.WriteFrame(); !s.ok()) {
+        view_.message = "recording stopped, nothing kept: " + s.message;
+        Warn(view_.message);
+    }
 }
 
 Status App::Loop() {
@@ -330,6 +579,8 @@ Status App::Run() {
 // Ends the run in order, with the context still current: the input first
 // (its thread and ffmpeg), then the plug-in, then a count of what is left.
 Status App::Finish(Status status) {
+    // A run that ends well keeps its recording; a failed one leaves none.
+    if (status.ok() && recorder_.Active()) StopRecording("");
     feed_.reset();
     if (host_) {
         const double process_cpu_ms = host_->ProcessCpuMs(), process_gpu_ms = host_->ProcessGpuMs();
@@ -346,6 +597,11 @@ Status App::Finish(Status status) {
         const std::string left = headless::DescribeObjectChange(objects_at_start_, now);
         if (!left.empty()) Warn("GL objects still live at exit: " + left);
         else Note("every GL object released (" + std::to_string(frame_) + " frames)");
+        if (reload_ms_ >= 0) {
+            char line[96];
+            std::snprintf(line, sizeof line, "last reload took %.0f ms", reload_ms_);
+            Note(line);
+        }
         if (frame_ > 1) {
             const double seconds = std::chrono::duration<double>(last_frame_ - start_).count();
             char line[160];

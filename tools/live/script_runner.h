@@ -20,6 +20,11 @@ public:
     virtual render::Status ResizeWindow(int width, int height) = 0;
     virtual render::Status LoadSnapshot(const std::string& path) = 0;
     virtual render::Status SaveSnapshot(const std::string& path) = 0;
+    // The bench: the plug-in again (`path` empty) or another; a modulator;
+    // the recording on or off.
+    virtual render::Status Reload(const std::string& path) = 0;
+    virtual render::Status Modulate(const render::Modulator& mod) = 0;
+    virtual render::Status Record(bool on) = 0;
 };
 
 class ScriptRunner {
@@ -28,6 +33,8 @@ public:
     render::Status Read(const std::string& path);
     // Checks the parameter names against the loaded plug-in's.
     render::Status Resolve(const std::vector<headless::ParamInfo>& params);
+    // Whether the script switches the recording itself (then --record waits for it).
+    bool HasRecordSteps() const;
     // Every step due at or before `frame` that has not run yet.
     render::Status RunDue(long frame, ViewState& view, ScriptTarget& target);
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "live/split_view.h"
 #include "render/background.h"
 
 namespace live {
@@ -11,7 +12,9 @@ namespace live {
 struct ViewState {
     bool showPanel = true;
     bool still = false;      // the input frame stays
-    bool showInput = false;  // A/B: the untouched input instead of the effect
+    ViewMode mode = ViewMode::kEffect;  // B: effect, input (A/B), split
+    float divider = 0.5f;               // the split's, 0 (left) to 1 (right)
+    bool draggingDivider = false;
     bool quit = false;
     render::Background background;
 
@@ -19,6 +22,9 @@ struct ViewState {
     std::string screenshotRequest;  // a file name: taken after the next process
     bool saveRequest = false;       // the panel's save / load of `snapshotPath`
     bool loadRequest = false;
+    bool reloadRequest = false;  // L: the plug-in again
+    bool recordToggle = false;   // R: start or stop the recording
+    bool tapRequest = false;     // T: a tap of the tap tempo
 
     char snapshotPath[512] = "";
     std::string message;  // the panel's last note (saved, loaded, failed)

@@ -119,6 +119,7 @@ Status ParseOptions(int argc, const char* const* argv, Options* o) {
         } else if (arg == "--bpm") {
             if (!value() || !ParseDouble(v, &o->bpm) || o->bpm <= 0 || o->bpm > 1000)
                 return Usage("--bpm takes a tempo above 0");
+            o->bpmGiven = true;
         } else if (arg == "--start") {
             if (!value() || !ParseDouble(v, &o->start) || o->start < 0) return Usage("--start takes seconds, 0 or more");
         } else if (arg == "--set") {
