@@ -160,7 +160,15 @@ Status App::Setup() {
     // Everything the host made so far stays until the end; what the plug-in
     // and the frames add must be gone again at exit.
     objects_at_start_ = headless::CountGlObjects(kProbedNames);
-    if (Status s = LiveHost::Open(plugin, o_.check, Warn, &host_); !s.ok()) return s;
+    // Watched, the plug-in runs from a private copy from the start: a build
+    // that rewrites the file in place must not change the running image.
+    watch_ = o_.watch == 1 || (o_.watch == -1 && !lock_step_ && InBuildTree(plugin));
+    debounce_.Settle(StampOf(plugin.c_str()));
+    std::string copy, error;
+    if (watch_ && !PrivateCopy(plugin, &copy, &error)) return Fail(render::kExitPlugin, error);
+    const Status opened = LiveHost::Open(watch_ ? copy : plugin, o_.check, Warn, &host_);
+    if (watch_) RemovePrivateCopy(copy);
+    if (!opened.ok()) return opened;
     host_->ExpectLastingQueries(pass_capture_ != nullptr);
     int w = 0, h = 0;
     window_->FramebufferSize(&w, &h);
@@ -172,8 +180,6 @@ Status App::Setup() {
     if (Status s = motion_.Load(snapshot_motion, o_.bpmGiven, 0, host_->Params()); !s.ok())
         return Fail(s.code, o_.paramsFile + ": " + s.message);
     if (Status s = script_.Resolve(host_->Params()); !s.ok()) return s;
-    watch_ = o_.watch == 1 || (o_.watch == -1 && !lock_step_ && InBuildTree(plugin));
-    debounce_.Settle(StampOf(plugin.c_str()));
     record_pending_ = !o_.record.empty() && !script_.HasRecordSteps();
     if (watch_) Note("watching " + plugin + ": a rebuild reloads it");
     Note(host_->PluginName() + " on " + feed_->Description() + ", " + std::to_string(w) + "x" + std::to_string(h) +

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -525,6 +526,42 @@ TEST(LiveCli, ModulatedRunsRepeatAndTheirSnapshotRendersOffline) {
     const ToolRun bad = render(dir / "bad.json", dir / "never.png");
     EXPECT_EQ(bad.exitCode, 2) << Show(bad);
     EXPECT_NE(bad.err.find("not a range"), std::string::npos) << Show(bad);
+}
+
+// --watch in a live run: a rebuild written in two parts (as a linker does)
+// reloads the plug-in once, after the file has gone quiet, while a
+// recording goes on through the reload.
+TEST(LiveCli, WatchReloadsARebuiltPluginOnceItIsWhole) {
+    Scratch dir("live_watch");
+    const std::string watched = dir / "watched.so";
+    std::filesystem::copy_file(HEADLESS_FAKE_PLUGIN, watched);
+    const std::string whole = ReadText(HEADLESS_FAKE_PLUGIN);
+    std::thread rebuild([&] {
+        // The recording starts once the window runs (30 frames): its pending
+        // file says the run is under way.
+        for (int i = 0; i < 600; ++i) {
+            bool started = false;
+            for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+                started |= e.path().filename().string().rfind(".clip.mp4.partial", 0) == 0;
+            if (started) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::ofstream out(watched, std::ios::binary | std::ios::trunc);
+        out.write(whole.data(), std::streamsize(whole.size() / 2));
+        out.flush();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        out.write(whole.data() + whole.size() / 2, std::streamsize(whole.size() - whole.size() / 2));
+    });
+    const ToolRun run = RunProgram({"timeout", "-k", "10", "600", "xvfb-run", "-a", NACREL_LIVE_EXE, "--plugin", watched,
+                                    "--watch", "--size", "64x36", "--duration", "8", "--record", dir / "clip.mp4"});
+    rebuild.join();
+    ASSERT_EQ(run.exitCode, 0) << Show(run);
+    const size_t first = run.err.find("reloaded Headless Fake from " + watched);
+    EXPECT_NE(first, std::string::npos) << Show(run);
+    EXPECT_EQ(run.err.find("reloaded", first + 1), std::string::npos) << "reloaded more than once\n" << Show(run);
+    EXPECT_EQ(run.err.find("reload failed"), std::string::npos) << Show(run);
+    EXPECT_NE(run.err.find("every GL object released"), std::string::npos) << Show(run);
+    EXPECT_GT(render_test::ProbeMedia(dir / "clip.mp4").frames, 30);
 }
 
 }  // namespace
