@@ -61,8 +61,11 @@ render::Status DrawHostPanel(LiveHost& host, const PanelFacts& facts, ViewState&
     const float width = std::min(380.0f, std::max(270.0f, io.DisplaySize.x * 0.42f));
     ImGui::SetNextWindowSize(ImVec2(width, std::min(560.0f, io.DisplaySize.y - 16)), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(0.85f);
-    // The title is the window's ImGui name: it stays the same across reloads.
-    ImGui::Begin(host.Loaded() ? host.PluginName().c_str() : "no plug-in###host");
+    // The same ImGui window (###host) whatever the plug-in: it keeps its
+    // place and size across reloads.
+    char title[160];
+    std::snprintf(title, sizeof title, "%s###host", host.Loaded() ? host.PluginName().c_str() : "no plug-in");
+    ImGui::Begin(title);
     // Wrapped: the panel may be narrow.
     ImGui::TextWrapped("%dx%d, %s", host.Width(), host.Height(), facts.source->c_str());
     ImGui::Text("frame %.1f ms, %.1f fps", facts.frameMs, facts.fps);

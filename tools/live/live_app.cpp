@@ -48,6 +48,9 @@ constexpr unsigned kProbedNames = 4096;
 constexpr double kObjectCountSeconds = 2;
 // A live recording starts once the frame rate has been measured this long.
 constexpr long kFramesBeforeLiveRecording = 30;
+// A live recording that fell behind catches up by at most this many copies
+// of one frame.
+constexpr long kMostCopiesAFrame = 4;
 
 void Note(const std::string& text) { std::fprintf(stderr, "nacrel-live: %s\n", text.c_str()); }
 void Warn(const std::string& text) { std::fprintf(stderr, "nacrel-live: warning: %s\n", text.c_str()); }
@@ -119,6 +122,8 @@ private:
     bool record_pending_ = false;         // --record: start once the rate is known
     std::vector<uint8_t> input_copy_;     // the input, for recording it
     std::vector<uint8_t> effect_copy_;    // the effect, for a split recording
+    std::chrono::steady_clock::time_point record_start_;
+    double record_rate_ = 30;
 
     bool lock_step_ = false;
     long frame_ = 0;
@@ -519,8 +524,11 @@ Status App::Record(bool on) {
 void App::StartRecording() {
     const int w = host_->Width(), h = host_->Height();
     // Unattended: the fixed rate; live: the rate the window achieves.
-    const render::Rate rate =
-        lock_step_ ? o_.fps : render::Rate{std::clamp(fps_ > 0 ? std::lround(fps_) : 30L, 1L, 240L), 1};
+    // (the frames so far over the time they took: the panel's smoothed fps
+    // still leans on the first, fast frames).
+    const double elapsed = std::chrono::duration<double>(last_frame_ - start_).count();
+    const double achieved = frame_ > 1 && elapsed > 0 ? double(frame_ - 1) / elapsed : 30.0;
+    const render::Rate rate = lock_step_ ? o_.fps : render::Rate{std::clamp(std::lround(achieved), 1L, 240L), 1};
     if (Status s = recorder_.Start(o_.record, w, h, rate, view_.background); !s.ok()) {
         view_.message = "not recording: " + s.message;
         Warn(view_.message);
@@ -528,6 +536,8 @@ void App::StartRecording() {
     }
     input_copy_ = host_->ReadInput();
     effect_copy_.assign(input_copy_.size(), 0);
+    record_start_ = std::chrono::steady_clock::now();
+    record_rate_ = rate.Value();
     Note("recording " + o_.record + " at " + rate.Text() + " fps");
 }
 
@@ -544,7 +554,19 @@ void App::StopRecording(const std::string& why) {
 
 // The view as the window shows it, without the panel (the frame path: the
 // buffers were made when the recording started).
+//
+// Live, the file's clock is the wall clock: a frame is written as often as
+// the file's rate has come due since the start (none when the window ran
+// ahead, a few when it fell behind), so the take plays at the speed it was
+// played even when the frame rate changes under the encoder's load.
 void App::RecordFrame() {
+    long copies = 1;
+    if (!lock_step_) {
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - record_start_).count();
+        const long due = long(elapsed * record_rate_) + 1;
+        copies = std::min(due - recorder_.Frames(), kMostCopiesAFrame);
+        if (copies <= 0) return;
+    }
     uint8_t* out = recorder_.Picture();
     const ViewMode mode = ShownMode();
     const int w = recorder_.Width(), h = recorder_.Height();
@@ -554,10 +576,12 @@ void App::RecordFrame() {
         if (mode == ViewMode::kSplit) host_->ReadOutputInto(effect_copy_.data());
         ComposeView(mode, view_.divider, effect_copy_.data(), input_copy_.data(), w, h, out);
     }
-    if (Status s = recorder_.WriteFrame(); !s.ok()) {
-        view_.message = "recording stopped, nothing kept: " + s.message;
-        Warn(view_.message);
-    }
+    for (long i = 0; i < copies; ++i)
+        if (Status s = recorder_.WriteFrame(); !s.ok()) {
+            view_.message = "recording stopped, nothing kept: " + s.message;
+            Warn(view_.message);
+            return;
+        }
 }
 
 Status App::Loop() {

@@ -408,6 +408,7 @@ TEST(LiveCli, BenchScriptsReloadModulateSplitAndRecord) {
          {"--frames", "7", "--check"},
          [&](const ToolRun& run) {
              EXPECT_EQ(run.exitCode, 0) << Show(run);
+             EXPECT_EQ(run.err.find("warning"), std::string::npos) << Show(run);
              Picture split, input, effect;
              ASSERT_TRUE(split.Read(dir / "split.png"));
              ASSERT_TRUE(input.Read(dir / "input.png"));
@@ -437,9 +438,10 @@ TEST(LiveCli, BenchScriptsReloadModulateSplitAndRecord) {
          }},
         {"a PNG-sequence recording of the split view", HEADLESS_FAKE_PLUGIN,
          "1 set Level=0.9\n1 split 0.5\n2 record on\n4 record off\n",
-         {"--frames", "6", "--record", dir / "seq%04d.png"},
+         {"--frames", "6", "--record", dir / "seq%04d.png", "--check"},
          [&](const ToolRun& run) {
              EXPECT_EQ(run.exitCode, 0) << Show(run);
+             EXPECT_EQ(run.err.find("warning"), std::string::npos) << Show(run);
              Picture first;
              ASSERT_TRUE(first.Read(dir / "seq0001.png"));
              ASSERT_TRUE(Picture().Read(dir / "seq0002.png"));
