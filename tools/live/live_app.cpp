@@ -50,7 +50,10 @@ constexpr double kObjectCountSeconds = 2;
 constexpr long kFramesBeforeLiveRecording = 30;
 // A live recording that fell behind catches up by at most this many copies
 // of one frame.
-constexpr long kMostCopiesAFrame = 4;
+constexpr long kMostCopiesAFrame = 2;
+// A live recording's rate: the window's before it started, up to a
+// display's (more only loads the encoder, which shares the machine).
+constexpr long kMostLiveRecordingFps = 60;
 
 void Note(const std::string& text) { std::fprintf(stderr, "nacrel-live: %s\n", text.c_str()); }
 void Warn(const std::string& text) { std::fprintf(stderr, "nacrel-live: warning: %s\n", text.c_str()); }
@@ -528,7 +531,7 @@ void App::StartRecording() {
     // still leans on the first, fast frames).
     const double elapsed = std::chrono::duration<double>(last_frame_ - start_).count();
     const double achieved = frame_ > 1 && elapsed > 0 ? double(frame_ - 1) / elapsed : 30.0;
-    const render::Rate rate = lock_step_ ? o_.fps : render::Rate{std::clamp(std::lround(achieved), 1L, 240L), 1};
+    const render::Rate rate = lock_step_ ? o_.fps : render::Rate{std::clamp(std::lround(achieved), 1L, kMostLiveRecordingFps), 1};
     if (Status s = recorder_.Start(o_.record, w, h, rate, view_.background); !s.ok()) {
         view_.message = "not recording: " + s.message;
         Warn(view_.message);
@@ -538,6 +541,7 @@ void App::StartRecording() {
     effect_copy_.assign(input_copy_.size(), 0);
     record_start_ = std::chrono::steady_clock::now();
     record_rate_ = rate.Value();
+
     Note("recording " + o_.record + " at " + rate.Text() + " fps");
 }
 
