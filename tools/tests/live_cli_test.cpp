@@ -482,11 +482,13 @@ TEST(LiveCli, BenchScriptsReloadModulateSplitAndRecord) {
 }
 
 // A modulated run repeats exactly, and its snapshot (tempo and modulators)
-// renders the same frames offline every time; without the modulators the
-// picture differs.
+// renders the same frames offline, every time and as the live run did;
+// without the modulators the picture differs.
 TEST(LiveCli, ModulatedRunsRepeatAndTheirSnapshotRendersOffline) {
     Scratch dir("live_mod");
-    WriteText(dir / "mod.txt", "0 mod Bands square 2b 0.5\n0 mod Relief triangle 0.7hz 0.4 0.25\n0 save " +
+    // At frame 6 (0.2 s) Bands' square is in its low half at 140 bpm and in
+    // its high half at 120: the offline run must take the snapshot's tempo.
+    WriteText(dir / "mod.txt", "0 mod Bands square 0.9b 0.5\n0 mod Relief triangle 0.7hz 0.4 0.25\n0 save " +
                                    (dir / "mod.json") + "\n");
     WriteText(dir / "plain.txt", "0 save " + (dir / "plain.json") + "\n");
     for (const char* run_name : {"a", "b"}) {
@@ -506,10 +508,10 @@ TEST(LiveCli, ModulatedRunsRepeatAndTheirSnapshotRendersOffline) {
 
     const std::string json = ReadText(dir / "mod.json");
     EXPECT_NE(json.find("\"tempo\": {\"bpm\":140.0}"), std::string::npos) << json;
-    EXPECT_NE(json.find("\"shape\": \"square\", \"rate\": 2.0, \"unit\": \"beats\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"shape\": \"square\", \"rate\": 0.9, \"unit\": \"beats\""), std::string::npos) << json;
     auto render = [&](const std::string& snapshot, const std::string& out) {
         return RunProgram({NACREL_RENDER_EXE, "-q", "--plugin", NACREL_PLUGIN, "--params", snapshot, "--size", "128x72",
-                           "--frames", "7", "-o", out});
+                           "--frames", "7", "--background", "black", "-o", out});
     };
     for (const char* out : {"r1.png", "r2.png"}) {
         const ToolRun run = render(dir / "mod.json", dir / out);
@@ -522,6 +524,8 @@ TEST(LiveCli, ModulatedRunsRepeatAndTheirSnapshotRendersOffline) {
     ASSERT_TRUE(r2.Read(dir / "r2.png"));
     ASSERT_TRUE(rp.Read(dir / "rp.png"));
     EXPECT_TRUE(Same(r1, r2)) << "the snapshot rendered differently twice";
+    // Offline, the same frames as live: the same host time, tempo and values.
+    EXPECT_LE(WorstInColumns(a, r1, 0, 128), 2) << "nacrel-render's frame 7 is not the live run's";
     EXPECT_GT(MeanDifferenceInside(r1, rp, PerformerAt(128, 72, 6)), 3.0) << "nacrel-render ignored the modulators";
     // A modulator on what is not a range is refused, naming it.
     WriteText(dir / "bad.json", "{\"parameters\": {}, \"modulators\": [{\"parameter\": \"Palette\"}]}");
