@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "headless/object_count.h"
 #include "headless/png_io.h"
 #include "headless/state_check.h"
+#include "live/carried_values.h"
 #include "live/host_panel.h"
 #include "live/live_host.h"
 #include "live/live_window.h"
@@ -48,9 +48,6 @@ constexpr unsigned kProbedNames = 4096;
 constexpr double kObjectCountSeconds = 2;
 // A live recording starts once the frame rate has been measured this long.
 constexpr long kFramesBeforeLiveRecording = 30;
-// A live recording that fell behind catches up by at most this many copies
-// of one frame.
-constexpr long kMostCopiesAFrame = 2;
 // A live recording's rate: the window's before it started, up to a
 // display's (more only loads the encoder, which shares the machine).
 constexpr long kMostLiveRecordingFps = 60;
@@ -94,10 +91,8 @@ private:
     Status ApplySettings(const std::vector<std::string>& settings, const std::string& from);
     Status Screenshot(const std::string& path);
     Status CarryOutRequests();
-    std::vector<std::string> CurrentSettings() const;
     void StartRecording();
     void StopRecording(const std::string& why);
-    void RecordFrame();
     ViewMode ShownMode() const { return host_->Loaded() ? view_.mode : ViewMode::kInput; }
     Status Finish(Status status);
     void Teardown();
@@ -118,15 +113,11 @@ private:
     bool watch_ = false;
     ChangeDebounce debounce_;
     std::string load_error_;              // why no plug-in is loaded
-    std::vector<std::string> carried_;    // the values by name, for the next plug-in
+    CarriedValues carried_;               // the values by name, for the next plug-in
     double reload_ms_ = -1;
 
     Recorder recorder_;
     bool record_pending_ = false;         // --record: start once the rate is known
-    std::vector<uint8_t> input_copy_;     // the input, for recording it
-    std::vector<uint8_t> effect_copy_;    // the effect, for a split recording
-    std::chrono::steady_clock::time_point record_start_;
-    double record_rate_ = 30;
 
     bool lock_step_ = false;
     long frame_ = 0;
@@ -274,8 +265,7 @@ Status App::TakeInput() {
         last_sequence_ = f->sequence;
         const bool fits = f->width == host_->Width() && f->height == host_->Height();
         if (fits) host_->UploadInput(f->rgba.data());
-        if (fits && recorder_.Active() && input_copy_.size() == f->rgba.size())
-            std::memcpy(input_copy_.data(), f->rgba.data(), input_copy_.size());
+        if (fits) recorder_.TakeInput(f->rgba);
         ring.Release(f);
         // A frame made for the size before a resize is passed over.
         if (fits || !lock_step_) return Status::Ok();
@@ -363,7 +353,10 @@ Status App::Frame() {
         objects_now_ = headless::CountGlObjects(kProbedNames);
         last_count_ = now;
     }
-    if (recorder_.Active()) RecordFrame();
+    if (Status s = recorder_.Capture(*host_, ShownMode(), view_.divider); !s.ok()) {
+        view_.message = "recording stopped, nothing kept: " + s.message;
+        Warn(view_.message);
+    }
     if (Status s = CarryOutRequests(); !s.ok()) return s;
 
     window_->BeginFrame();
@@ -423,16 +416,6 @@ Status App::SetParam(const headless::ParamSetting& setting) {
     return host_->Set(again);
 }
 
-// The values as "Name=Value" settings (options by label), for the next plug-in.
-std::vector<std::string> App::CurrentSettings() const {
-    std::vector<float> values;
-    for (size_t i = 0; i < host_->Params().size(); ++i) values.push_back(host_->Value(i));
-    std::vector<std::string> settings;
-    std::string error;
-    render::ParseSnapshot(render::SnapshotJson(host_->PluginName(), host_->Params(), values), &settings, &error);
-    return settings;
-}
-
 // Unloads the plug-in, loads a private copy of the file (so a linker still
 // writing it, or the loader's cache of the path, cannot matter), instantiates
 // at the window's size and sends the values again by name. A plug-in that
@@ -441,18 +424,10 @@ std::vector<std::string> App::CurrentSettings() const {
 Status App::Reload(const std::string& path_in) {
     const auto start = std::chrono::steady_clock::now();
     const std::string path = path_in.empty() ? plugin_path_ : path_in;
-    // The values by name: this plug-in's now, and any it lacked from before,
-    // so a round trip through another plug-in keeps them.
-    std::vector<std::string> unloaded;
     if (host_->Loaded()) {
-        for (const std::string& c : carried_) {
-            const std::string name = c.substr(0, c.find('='));
-            if (headless::FindParam(host_->Params(), name) == nullptr) unloaded.push_back(c);
-        }
-        std::vector<std::string> now = CurrentSettings();
-        unloaded.insert(unloaded.begin(), now.begin(), now.end());
-        carried_ = std::move(unloaded);
-        unloaded.assign(now.begin(), now.end());
+        std::vector<float> values;
+        for (size_t i = 0; i < host_->Params().size(); ++i) values.push_back(host_->Value(i));
+        carried_.Keep(host_->PluginName(), host_->Params(), values);
     }
     if (Status s = host_->Unload(); !s.ok()) Warn("unloading: " + s.message);
     plugin_path_ = path;
@@ -469,16 +444,9 @@ Status App::Reload(const std::string& path_in) {
     for (size_t at; !copy.empty() && (at = s.message.find(copy)) != std::string::npos;)
         s.message.replace(at, copy.size(), path);
     if (s.ok()) s = host_->Instantiate(host_->Width(), host_->Height());
-    // Missing: what the plug-in just unloaded had and this one has not.
-    std::vector<std::string> missing;
-    for (size_t i = 0; s.ok() && i < carried_.size(); ++i) {
-        headless::ParamSetting setting;
-        const std::string name = carried_[i].substr(0, carried_[i].find('='));
-        if (headless::ResolveSetting(host_->Params(), carried_[i], headless::OutOfRange::kRefuse, &setting, &error))
-            s = host_->Set(setting);
-        else if (std::find(unloaded.begin(), unloaded.end(), carried_[i]) != unloaded.end())
-            missing.push_back(name);
-    }
+    CarriedValues::ForPlugin carried;
+    if (s.ok()) carried = carried_.For(host_->Params());
+    for (size_t i = 0; s.ok() && i < carried.sends.size(); ++i) s = host_->Set(carried.sends[i]);
     if (!s.ok()) {
         host_->Unload();
         load_error_ = "reload failed: " + s.message + " (the input is shown; the values are kept for the next try)";
@@ -487,13 +455,8 @@ Status App::Reload(const std::string& path_in) {
         return Status::Ok();
     }
     load_error_.clear();
+    std::vector<std::string>& missing = carried.missing;
     for (const std::string& name : motion_.Rebind(host_->Params())) missing.push_back(name + " (modulator)");
-    size_t fresh = 0;
-    for (const headless::ParamInfo& p : host_->Params()) {
-        bool carried = false;
-        for (const std::string& c : unloaded) carried |= c.compare(0, p.name.size() + 1, p.name + "=") == 0;
-        fresh += !carried;
-    }
     reload_ms_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     char took[64];
     std::snprintf(took, sizeof took, " in %.0f ms", reload_ms_);
@@ -502,7 +465,7 @@ Status App::Reload(const std::string& path_in) {
         note += "; not in it (renamed or removed):";
         for (const std::string& m : missing) note += " " + m;
     }
-    if (fresh > 0 && !unloaded.empty()) note += "; " + std::to_string(fresh) + " new at their defaults";
+    if (carried.fresh > 0) note += "; " + std::to_string(carried.fresh) + " new at their defaults";
     Note(note);
     view_.message = note;
     return Status::Ok();
@@ -525,23 +488,18 @@ Status App::Record(bool on) {
 }
 
 void App::StartRecording() {
-    const int w = host_->Width(), h = host_->Height();
-    // Unattended: the fixed rate; live: the rate the window achieves.
+    // Unattended: the fixed rate; live: the rate the window achieves
     // (the frames so far over the time they took: the panel's smoothed fps
     // still leans on the first, fast frames).
     const double elapsed = std::chrono::duration<double>(last_frame_ - start_).count();
     const double achieved = frame_ > 1 && elapsed > 0 ? double(frame_ - 1) / elapsed : 30.0;
     const render::Rate rate = lock_step_ ? o_.fps : render::Rate{std::clamp(std::lround(achieved), 1L, kMostLiveRecordingFps), 1};
-    if (Status s = recorder_.Start(o_.record, w, h, rate, view_.background); !s.ok()) {
+    if (Status s = recorder_.Start(o_.record, *host_, host_->ReadInput(), rate, !lock_step_, view_.background);
+        !s.ok()) {
         view_.message = "not recording: " + s.message;
         Warn(view_.message);
         return;
     }
-    input_copy_ = host_->ReadInput();
-    effect_copy_.assign(input_copy_.size(), 0);
-    record_start_ = std::chrono::steady_clock::now();
-    record_rate_ = rate.Value();
-
     Note("recording " + o_.record + " at " + rate.Text() + " fps");
 }
 
@@ -554,38 +512,6 @@ void App::StopRecording(const std::string& why) {
     }
     view_.message = "recorded " + std::to_string(frames) + " frames to " + o_.record + (why.empty() ? "" : " (" + why + ")");
     Note(view_.message);
-}
-
-// The view as the window shows it, without the panel (the frame path: the
-// buffers were made when the recording started).
-//
-// Live, the file's clock is the wall clock: a frame is written as often as
-// the file's rate has come due since the start (none when the window ran
-// ahead, a few when it fell behind), so the take plays at the speed it was
-// played even when the frame rate changes under the encoder's load.
-void App::RecordFrame() {
-    long copies = 1;
-    if (!lock_step_) {
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - record_start_).count();
-        const long due = long(elapsed * record_rate_) + 1;
-        copies = std::min(due - recorder_.Frames(), kMostCopiesAFrame);
-        if (copies <= 0) return;
-    }
-    uint8_t* out = recorder_.Picture();
-    const ViewMode mode = ShownMode();
-    const int w = recorder_.Width(), h = recorder_.Height();
-    if (mode == ViewMode::kEffect) {
-        host_->ReadOutputInto(out);
-    } else {
-        if (mode == ViewMode::kSplit) host_->ReadOutputInto(effect_copy_.data());
-        ComposeView(mode, view_.divider, effect_copy_.data(), input_copy_.data(), w, h, out);
-    }
-    for (long i = 0; i < copies; ++i)
-        if (Status s = recorder_.WriteFrame(); !s.ok()) {
-            view_.message = "recording stopped, nothing kept: " + s.message;
-            Warn(view_.message);
-            return;
-        }
 }
 
 Status App::Loop() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "live/carried_values.h"
 #include "live/plugin_watch.h"
 #include "live/run_script.h"
 #include "live/split_view.h"
@@ -191,6 +192,35 @@ TEST(PluginWatch, OnlyAWholeElfFileIsLoadedAndThePrivateCopyIsTheSameBytes) {
     live::RemovePrivateCopy(copy);
     EXPECT_FALSE(live::StampOf(copy.c_str()).exists);
     std::remove(path.c_str());
+}
+
+TEST(CarriedValues, GoByNameThroughAPluginThatLacksThemAndReportWhatIsMissing) {
+    const auto first = Params();  // Bands, Palette (Gold, Cobalt), Steps
+    std::vector<headless::ParamInfo> other(2);
+    other[0].index = 0;
+    other[0].name = "Level";
+    other[0].hasRange = true;
+    other[1].index = 1;
+    other[1].name = "Palette";  // here with the items the other way round
+    other[1].type = ffgl::kParamOption;
+    other[1].items = {{"Cobalt", 0}, {"Gold", 1}};
+
+    live::CarriedValues carried;
+    carried.Keep("A", first, {12.5f, 1.0f, 7.0f});  // Bands 12.5, Palette Cobalt, Steps 7
+    live::CarriedValues::ForPlugin to_other = carried.For(other);
+    ASSERT_EQ(to_other.sends.size(), 1u);
+    EXPECT_EQ(to_other.sends[0].index, 1u);
+    EXPECT_EQ(to_other.sends[0].value, 0.0f) << "an option goes by its label, not its number";
+    EXPECT_EQ(to_other.missing, (std::vector<std::string>{"Bands", "Steps"}));
+    EXPECT_EQ(to_other.fresh, 1u);  // Level
+
+    carried.Keep("B", other, {0.25f, 1.0f});  // Level 0.25, Palette now Gold
+    live::CarriedValues::ForPlugin back = carried.For(first);
+    EXPECT_EQ(back.missing, (std::vector<std::string>{"Level"}));
+    EXPECT_EQ(back.fresh, 0u);  // Bands and Steps were kept from before
+    std::vector<float> got(3, -1);
+    for (const headless::ParamSetting& s : back.sends) got[s.index] = s.value;
+    EXPECT_EQ(got, (std::vector<float>{12.5f, 0.0f, 7.0f})) << "Bands and Steps survive the round trip; Palette is B's";
 }
 
 TEST(SplitView, ComposesInputLeftOfTheDividerAndEffectFromIt) {
