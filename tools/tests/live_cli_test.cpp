@@ -224,6 +224,8 @@ TEST(LiveCli, BrokenInputGivesAClearMessageAndExitCodeNeverAHang) {
     Scratch dir("live_broken");
     WriteText(dir / "not a video.mp4", "this is text");
     WriteText(dir / "bad script.txt", "3 dance\n");
+    WriteText(dir / "bad motion.json",
+              "{\"parameters\": {}, \"modulators\": [{\"parameter\": \"Bands\", \"shape\": \"wobble\"}]}");
     const struct {
         std::vector<std::string> args;
         int code;
@@ -239,6 +241,10 @@ TEST(LiveCli, BrokenInputGivesAClearMessageAndExitCodeNeverAHang) {
         {{"--script", dir / "bad script.txt"}, 2, "unknown command 'dance'"},
         {{"--script", dir / "missing.txt"}, 3, "cannot read script"},
         {{"--params", dir / "not a video.mp4"}, 2, "not a parameter snapshot"},
+        {{"--record", dir / "one.png"}, 2, "--record takes a video or a PNG sequence"},
+        {{"--record", dir / "take.avi"}, 2, "cannot tell the output format"},
+        {{"--fps", "0"}, 2, "--fps takes a rate above 0"},
+        {{"--params", dir / "bad motion.json"}, 2, "modulator 1: \"shape\" takes"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
