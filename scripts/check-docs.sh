@@ -6,7 +6,9 @@
 # (build/tools/..., build/Nacrel.so) run in a scratch folder that holds the files
 # the examples name (dancer.mov, frames/%04d.png, look.json, ...), made small by
 # ffmpeg, with build/ and tools/ of this tree linked in; a window tool runs under
-# xvfb-run when there is no display. Every such command must exit 0. Commands of
+# xvfb-run when there is no display. Every such command must exit 0, except a live
+# window without an end (no --frames, --duration or --script), which must still be
+# playing after 30 s and is then interrupted. Commands of
 # scripts/ must exist and be executable: CI runs those through scripts/test.sh,
 # as it does ctest. Needs a built tree (./scripts/build.sh).
 set -euo pipefail
@@ -60,12 +62,17 @@ ran=0 listed=0 failed=0
 while IFS= read -r cmd; do
   case "$cmd" in
     build/tools/*|*" build/Nacrel.so"*)
-      run=$cmd
-      if [[ "$cmd" == build/tools/nacrel-live* ]] && [ -z "${DISPLAY:-}" ]; then
-        run="xvfb-run -a -s '-screen 0 1280x800x24' $cmd"
+      run=$cmd limit=600 interactive=0
+      if [[ "$cmd" == build/tools/nacrel-live* ]]; then
+        [ -n "${DISPLAY:-}" ] || run="xvfb-run -a -s '-screen 0 1280x800x24' $cmd"
+        # A window a performer plays until they close it: it must come up and
+        # still be playing after a while, then it is interrupted like Ctrl-C.
+        if ! [[ " $cmd " =~ \ --(frames|duration|script|help)[\ =] ]]; then limit=30 interactive=1; fi
       fi
       start=$(date +%s)
-      if (cd "$scratch" && timeout 600 bash -c "$run") > "$scratch/last.log" 2>&1; then
+      code=0
+      (cd "$scratch" && timeout -s INT "$limit" bash -c "$run") > "$scratch/last.log" 2>&1 || code=$?
+      if [ "$code" -eq 0 ] || { [ "$interactive" -eq 1 ] && [ "$code" -eq 124 ]; }; then
         echo "ok   ($(( $(date +%s) - start )) s) $cmd"
         ran=$((ran + 1))
       else

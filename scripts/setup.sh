@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libbenchmark-dev libpng-dev ffmpeg
   # the live window host (scripts/live.sh)
   libglfw3-dev libimgui-dev xvfb xauth
+  # JSON (the parameter snapshot's tempo and modulators)
+  nlohmann-json3-dev
   # the fuzzed host (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
   clang libfuzzer-14-dev libclang-rt-14-dev
 )

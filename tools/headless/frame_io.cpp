@@ -45,16 +45,20 @@ private:
     GLint draw_, read_;
 };
 
-std::vector<uint8_t> ReadBound(int x, int y, int w, int h) {
+void ReadBoundInto(int x, int y, int w, int h, uint8_t* pixels) {
     const HostGL& gl = GL();
-    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
     const GLint pack_buffer = Int(GL_PIXEL_PACK_BUFFER_BINDING);
     const GLint alignment = Int(GL_PACK_ALIGNMENT);
     gl.BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl.ReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    gl.ReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     gl.BindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(pack_buffer));
     gl.PixelStorei(GL_PACK_ALIGNMENT, alignment);
+}
+
+std::vector<uint8_t> ReadBound(int x, int y, int w, int h) {
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+    ReadBoundInto(x, y, w, h, pixels.data());
     return pixels;
 }
 
@@ -193,6 +197,12 @@ std::vector<uint8_t> HostFramebuffer::ReadRgba() const {
     FramebufferScope scope;
     GL().BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     return ReadBound(0, 0, width_, height_);
+}
+
+void HostFramebuffer::ReadRgbaInto(uint8_t* out) const {
+    FramebufferScope scope;
+    GL().BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    ReadBoundInto(0, 0, width_, height_, out);
 }
 
 std::vector<float> HostFramebuffer::ReadRgbaFloat() const {

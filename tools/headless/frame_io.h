@@ -69,6 +69,9 @@ public:
     void Clear(float r, float g, float b, float a);
     // The whole framebuffer as RGBA8, bottom-up rows.
     std::vector<uint8_t> ReadRgba() const;
+    // The same into width × height × 4 bytes the caller holds: no allocation,
+    // for a host reading back every frame.
+    void ReadRgbaInto(uint8_t* out) const;
     // The whole framebuffer as floats, 4 per pixel, bottom-up rows (exact for kRgba32F).
     std::vector<float> ReadRgbaFloat() const;
 

@@ -25,14 +25,11 @@ void CompositeOverBlack(std::vector<uint8_t>& rgba) {
 }
 
 void FlipRows(std::vector<uint8_t>& rgba, int width, int height) {
+    // Swapped in place: no buffer, so a host flipping every frame allocates nothing.
     const size_t row = size_t(width) * 4;
-    std::vector<uint8_t> tmp(row);
     for (int y = 0; y < height / 2; ++y) {
         uint8_t* a = &rgba[size_t(y) * row];
-        uint8_t* b = &rgba[size_t(height - 1 - y) * row];
-        std::memcpy(tmp.data(), a, row);
-        std::memcpy(a, b, row);
-        std::memcpy(b, tmp.data(), row);
+        std::swap_ranges(a, a + row, &rgba[size_t(height - 1 - y) * row]);
     }
 }
 

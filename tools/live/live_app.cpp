@@ -1,9 +1,5 @@
 #include "live/live_app.h"
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-#include <backends/imgui_impl_glfw.h>
-#include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 #include <sys/stat.h>
 
@@ -19,15 +15,24 @@
 #include "headless/object_count.h"
 #include "headless/png_io.h"
 #include "headless/state_check.h"
+#include "live/carried_values.h"
+#include "live/host_panel.h"
 #include "live/live_host.h"
+#include "live/live_window.h"
+#include "live/motion.h"
 #include "live/param_panel.h"
 #include "live/pass_times.h"
 #include "live/picture_view.h"
-#include "live/run_script.h"
+#include "live/plugin_watch.h"
+#include "live/recorder.h"
+#include "live/script_runner.h"
 #include "live/source_feed.h"
+#include "live/split_view.h"
+#include "live/view_state.h"
 #include "render/host_clock.h"
 #include "render/interrupt.h"
 #include "render/param_snapshot.h"
+#include "render/snapshot_motion.h"
 
 namespace live {
 namespace {
@@ -41,12 +46,11 @@ constexpr int kInputWaitMs = 10000;
 // (a few thousand glIs* calls: cheap, but not for every frame).
 constexpr unsigned kProbedNames = 4096;
 constexpr double kObjectCountSeconds = 2;
-
-std::string g_glfw_error;
-
-void GlfwError(int, const char* text) { g_glfw_error = text ? text : "unknown GLFW error"; }
-
-void* GlfwLookup(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }
+// A live recording starts once the frame rate has been measured this long.
+constexpr long kFramesBeforeLiveRecording = 30;
+// A live recording's rate: the window's before it started, up to a
+// display's (more only loads the encoder, which shares the machine).
+constexpr long kMostLiveRecordingFps = 60;
 
 void Note(const std::string& text) { std::fprintf(stderr, "nacrel-live: %s\n", text.c_str()); }
 void Warn(const std::string& text) { std::fprintf(stderr, "nacrel-live: warning: %s\n", text.c_str()); }
@@ -56,126 +60,89 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-const render::Background kBackgrounds[] = {
-    {render::Background::kColour, 0, 0, 0},
-    {render::Background::kChecker, 0, 0, 0},
-    {render::Background::kColour, 128, 128, 128},
-};
-const char* const kBackgroundNames[] = {"black", "checker", "grey"};
-
-class App {
+// The run: the input, the plug-in and the window, frame by frame.
+class App : public ScriptTarget {
 public:
-    explicit App(const LiveOptions& o) : o_(o), background_(o.background) {
-        std::snprintf(snapshot_path_, sizeof snapshot_path_, "%s", o.paramsFile.c_str());
-        show_panel_ = !o.hidePanel;
+    explicit App(const LiveOptions& o) : o_(o), motion_(o.bpm) {
+        view_.background = o.background;
+        std::snprintf(view_.snapshotPath, sizeof view_.snapshotPath, "%s", o.paramsFile.c_str());
+        view_.showPanel = !o.hidePanel;
         lock_step_ = o.frames > 0 || !o.script.empty();
     }
-    ~App() { Teardown(); }
+    ~App() override { Teardown(); }
 
     Status Run();
 
+    // ScriptTarget
+    Status SetParam(const headless::ParamSetting& setting) override;
+    Status ResizeWindow(int width, int height) override;
+    Status LoadSnapshot(const std::string& path) override;
+    Status SaveSnapshot(const std::string& path) override;
+    Status Reload(const std::string& path) override;
+    Status Modulate(const render::Modulator& mod) override;
+    Status Record(bool on) override;
+
 private:
-    Status OpenWindow();
     Status Setup();
     Status Loop();
     Status Frame();
     Status TakeInput();
     Status Resize(int width, int height);
-    Status ApplyStep(const ScriptStep& step);
     Status ApplySettings(const std::vector<std::string>& settings, const std::string& from);
-    Status LoadSnapshot(const std::string& path);
-    Status SaveSnapshot(const std::string& path);
     Status Screenshot(const std::string& path);
-    std::string NextScreenshotName();
-    Status DrawHostPanel();
-    void HandleKeys();
-    void CountObjects();
+    Status CarryOutRequests();
+    void StartRecording();
+    void StopRecording(const std::string& why);
+    ViewMode ShownMode() const { return host_->Loaded() ? view_.mode : ViewMode::kInput; }
     Status Finish(Status status);
     void Teardown();
 
     const LiveOptions& o_;
-    GLFWwindow* window_ = nullptr;
-    bool glfw_ = false, imgui_ = false, imgui_gl_ = false, imgui_glfw_ = false;
+    std::unique_ptr<LiveWindow> window_;
     std::unique_ptr<PassTimesCapture> pass_capture_;
     std::unique_ptr<SourceFeed> feed_;
     std::unique_ptr<LiveHost> host_;
-    std::vector<ScriptStep> script_;
-    size_t next_step_ = 0;
+    ScriptRunner script_;
+    ViewState view_;
+    ParamPanelState panel_;
+    PassTimes pass_times_;
+    Motion motion_;
+    double seconds_ = 0;  // the host time of the frame
+
+    std::string plugin_path_;  // what L reloads and --watch watches
+    bool watch_ = false;
+    ChangeDebounce debounce_;
+    std::string load_error_;              // why no plug-in is loaded
+    CarriedValues carried_;               // the values by name, for the next plug-in
+    double reload_ms_ = -1;
+
+    Recorder recorder_;
+    bool record_pending_ = false;         // --record: start once the rate is known
 
     bool lock_step_ = false;
-    bool show_panel_ = true;
-    bool still_ = false;
-    bool show_input_ = false;  // A/B
-    bool quit_ = false;
-    render::Background background_;
     long frame_ = 0;
     long last_sequence_ = -1;
     std::chrono::steady_clock::time_point start_;
     double frame_ms_ = 0, fps_ = 0;
     std::chrono::steady_clock::time_point last_frame_, last_count_;
     headless::GlObjectCounts objects_at_start_, objects_now_;
-    PassTimes pass_times_;
     bool warned_gl_errors_ = false;
-    double process_cpu_ms_ = 0, process_gpu_ms_ = 0;
-
-    std::string screenshot_request_;  // taken after the next process
-    ParamPanelState panel_;
-    char snapshot_path_[512] = "";
-    std::string message_;  // the panel's last note (saved, loaded, failed)
-    Status pending_;       // a failure from the panel, ending the loop
 };
 
-Status App::OpenWindow() {
-    glfwSetErrorCallback(GlfwError);
-    if (!glfwInit())
-        return Fail(render::kExitEnvironment, "cannot open a window: " + g_glfw_error +
-                                                  " (no display? run it under xvfb-run -a)");
-    glfw_ = true;
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_FALSE);
-    window_ = glfwCreateWindow(o_.width, o_.height, "nacrel-live", nullptr, nullptr);
-    if (window_ == nullptr)
-        return Fail(render::kExitEnvironment, "no OpenGL 4.1 core context for a window: " + g_glfw_error);
-    glfwMakeContextCurrent(window_);
-    // Unattended runs go as fast as they can; live ones follow the display.
-    glfwSwapInterval(lock_step_ ? 0 : 1);
-    std::string error;
-    if (headless::LoadHostGL(&error, GlfwLookup) == nullptr)
-        return Fail(render::kExitEnvironment, "GL entry points: " + error);
-
-    IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
-    imgui_ = true;
-    ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini left in the working folder
-    ImGui::StyleColorsDark();
-    imgui_glfw_ = ImGui_ImplGlfw_InitForOpenGL(window_, true);
-    imgui_gl_ = imgui_glfw_ && ImGui_ImplOpenGL3_Init("#version 410 core") && ImGui_ImplOpenGL3_CreateDeviceObjects();
-    if (!imgui_gl_) return Fail(render::kExitEnvironment, "the panel's OpenGL 3 back-end did not start");
-    // One empty frame: the back-end's buffers come to life at their first
-    // binding, and should be counted as the host's from the start.
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    ImGui::NewFrame();
-    ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    // Everything the host made so far stays until the end; what the plug-in
-    // and the frames add must be gone again at exit.
-    objects_at_start_ = headless::CountGlObjects(kProbedNames);
-    return Status::Ok();
-}
-
 Status App::Setup() {
-    if (!o_.script.empty())
-        if (Status s = ReadScript(o_.script, &script_); !s.ok()) return s;
+    if (Status s = script_.Read(o_.script); !s.ok()) return s;
     std::vector<std::string> snapshot;
     if (o_.paramsGiven && Exists(o_.paramsFile)) {
         std::string error;
         if (!render::ReadSnapshotFile(o_.paramsFile, &snapshot, &error)) return Fail(render::kExitUsage, error);
     }
+    render::SnapshotMotion snapshot_motion;
+    if (o_.paramsGiven && Exists(o_.paramsFile)) {
+        std::string error;
+        if (!render::ReadMotionFile(o_.paramsFile, &snapshot_motion, &error)) return Fail(render::kExitUsage, error);
+    }
     const std::string plugin = o_.plugin.empty() ? headless::DefaultPluginPath() : o_.plugin;
+    plugin_path_ = plugin;
     if (!headless::IsRegularFile(plugin))
         return Fail(render::kExitPlugin, "no plug-in at '" + plugin + "'" +
                                              (o_.plugin.empty() ? ": build it (cmake --build build) or pass --plugin PATH" : ""));
@@ -186,17 +153,34 @@ Status App::Setup() {
         pass_capture_ = PassTimesCapture::Start(&error);
         if (!pass_capture_) Warn(error);
     }
-    if (Status s = OpenWindow(); !s.ok()) return s;
-    if (Status s = LiveHost::Open(plugin, o_.check, Warn, &host_); !s.ok()) return s;
+    window_ = std::make_unique<LiveWindow>();
+    // Unattended runs go as fast as they can; live ones follow the display.
+    if (Status s = window_->Open(o_.width, o_.height, !lock_step_); !s.ok()) return s;
+    // Everything the host made so far stays until the end; what the plug-in
+    // and the frames add must be gone again at exit.
+    objects_at_start_ = headless::CountGlObjects(kProbedNames);
+    // Watched, the plug-in runs from a private copy from the start: a build
+    // that rewrites the file in place must not change the running image.
+    watch_ = o_.watch == 1 || (o_.watch == -1 && !lock_step_ && InBuildTree(plugin));
+    debounce_.Settle(StampOf(plugin.c_str()));
+    std::string copy, error;
+    if (watch_ && !PrivateCopy(plugin, &copy, &error)) return Fail(render::kExitPlugin, error);
+    const Status opened = LiveHost::Open(watch_ ? copy : plugin, o_.check, Warn, &host_);
+    if (watch_) RemovePrivateCopy(copy);
+    if (!opened.ok()) return opened;
     host_->ExpectLastingQueries(pass_capture_ != nullptr);
     int w = 0, h = 0;
-    glfwGetFramebufferSize(window_, &w, &h);
+    window_->FramebufferSize(&w, &h);
     if (w <= 0 || h <= 0) w = o_.width, h = o_.height;
     if (Status s = host_->Instantiate(w, h); !s.ok()) return s;
     feed_->SetSize(w, h);
     if (Status s = ApplySettings(snapshot, o_.paramsFile); !s.ok()) return s;
     if (Status s = ApplySettings(o_.sets, "--set"); !s.ok()) return s;
-    if (Status s = ResolveScript(host_->Params(), o_.script, &script_); !s.ok()) return s;
+    if (Status s = motion_.Load(snapshot_motion, o_.bpmGiven, 0, host_->Params()); !s.ok())
+        return Fail(s.code, o_.paramsFile + ": " + s.message);
+    if (Status s = script_.Resolve(host_->Params()); !s.ok()) return s;
+    record_pending_ = !o_.record.empty() && !script_.HasRecordSteps();
+    if (watch_) Note("watching " + plugin + ": a rebuild reloads it");
     Note(host_->PluginName() + " on " + feed_->Description() + ", " + std::to_string(w) + "x" + std::to_string(h) +
          (o_.check ? ", checking the GL context-state contract" : ""));
     return Status::Ok();
@@ -217,22 +201,31 @@ Status App::LoadSnapshot(const std::string& path) {
     std::vector<std::string> settings;
     std::string error;
     if (!render::ReadSnapshotFile(path, &settings, &error)) return Fail(render::kExitUsage, error);
-    return ApplySettings(settings, path);
+    render::SnapshotMotion motion;
+    if (!render::ReadMotionFile(path, &motion, &error)) return Fail(render::kExitUsage, error);
+    if (Status s = ApplySettings(settings, path); !s.ok()) return s;
+    if (Status s = motion_.Load(motion, false, seconds_, host_->Params()); !s.ok())
+        return Fail(s.code, path + ": " + s.message);
+    return Status::Ok();
 }
 
 Status App::SaveSnapshot(const std::string& path) {
     std::vector<float> values;
     for (size_t i = 0; i < host_->Params().size(); ++i) values.push_back(host_->Value(i));
     std::string error;
-    if (!render::WriteSnapshotFile(path, render::SnapshotJson(host_->PluginName(), host_->Params(), values), &error))
+    if (!host_->Loaded()) return Fail(render::kExitOutput, "no plug-in loaded: nothing to save");
+    const std::string json = render::SnapshotJson(host_->PluginName(), host_->Params(), values);
+    if (!render::WriteSnapshotFile(path, render::WithMotion(json, motion_.Snapshot()), &error))
         return Fail(render::kExitOutput, error);
     return Status::Ok();
 }
 
 Status App::Screenshot(const std::string& path) {
     const int w = host_->Width(), h = host_->Height();
-    std::vector<uint8_t> rgba = show_input_ ? host_->ReadInput() : host_->ReadOutput();
-    render::CompositeOver(background_, rgba, w, h);
+    const std::vector<uint8_t> effect = host_->ReadOutput(), input = host_->ReadInput();
+    std::vector<uint8_t> rgba(effect.size());
+    ComposeView(ShownMode(), view_.divider, effect.data(), input.data(), w, h, rgba.data());
+    render::CompositeOver(view_.background, rgba, w, h);
     std::string error;
     if (!headless::WritePng(path, w, h, rgba, headless::RowOrder::kBottomUp, &error))
         return Fail(render::kExitOutput, "screenshot '" + path + "' not written: " + error);
@@ -241,15 +234,8 @@ Status App::Screenshot(const std::string& path) {
     return Status::Ok();
 }
 
-std::string App::NextScreenshotName() {
-    char name[64];
-    for (int n = 1;; ++n) {
-        std::snprintf(name, sizeof name, "nacrel-live-%04d.png", n);
-        if (!Exists(name) || n >= 9999) return name;
-    }
-}
-
 Status App::Resize(int width, int height) {
+    if (recorder_.Active()) StopRecording("the window changed size");
     if (Status s = host_->Deinstantiate(); !s.ok()) return s;
     if (Status s = host_->Instantiate(width, height); !s.ok()) return s;
     feed_->SetSize(width, height);
@@ -257,33 +243,11 @@ Status App::Resize(int width, int height) {
     return Status::Ok();
 }
 
-Status App::ApplyStep(const ScriptStep& step) {
-    switch (step.kind) {
-        case ScriptStep::kSet: return host_->Set(step.setting);
-        case ScriptStep::kResize: {
-            glfwSetWindowSize(window_, step.width, step.height);
-            // The window system answers in its own time: wait (briefly) for
-            // the new size, so the script's next steps see it.
-            int w = 0, h = 0;
-            for (int i = 0; i < 200; ++i) {
-                glfwPollEvents();
-                glfwGetFramebufferSize(window_, &w, &h);
-                if (w == step.width && h == step.height) break;
-                glfwWaitEventsTimeout(0.01);
-            }
-            if (w != step.width || h != step.height)
-                Warn("the window system made the window " + std::to_string(w) + "x" + std::to_string(h) + ", not " +
-                     std::to_string(step.width) + "x" + std::to_string(step.height));
-            return Status::Ok();
-        }
-        case ScriptStep::kScreenshot: screenshot_request_ = step.text; return Status::Ok();
-        case ScriptStep::kStill: still_ = step.on; return Status::Ok();
-        case ScriptStep::kAB: show_input_ = step.on; return Status::Ok();
-        case ScriptStep::kBackground: background_ = step.background; return Status::Ok();
-        case ScriptStep::kParams: return LoadSnapshot(step.text);
-        case ScriptStep::kSave: return SaveSnapshot(step.text);
-        case ScriptStep::kQuit: quit_ = true; return Status::Ok();
-    }
+Status App::ResizeWindow(int width, int height) {
+    int w = 0, h = 0;
+    if (!window_->ResizeTo(width, height, &w, &h))
+        Warn("the window system made the window " + std::to_string(w) + "x" + std::to_string(h) + ", not " +
+             std::to_string(width) + "x" + std::to_string(height));
     return Status::Ok();
 }
 
@@ -301,134 +265,83 @@ Status App::TakeInput() {
         last_sequence_ = f->sequence;
         const bool fits = f->width == host_->Width() && f->height == host_->Height();
         if (fits) host_->UploadInput(f->rgba.data());
+        if (fits) recorder_.TakeInput(f->rgba);
         ring.Release(f);
         // A frame made for the size before a resize is passed over.
         if (fits || !lock_step_) return Status::Ok();
     }
 }
 
-void App::CountObjects() { objects_now_ = headless::CountGlObjects(kProbedNames); }
-
-void App::HandleKeys() {
-    const ImGuiIO& io = ImGui::GetIO();
-    if (io.WantTextInput) return;  // typing in the search or file box
-    if (ImGui::IsKeyPressed(GLFW_KEY_TAB, false)) show_panel_ = !show_panel_;
-    if (ImGui::IsKeyPressed(GLFW_KEY_SPACE, false)) still_ = !still_;
-    if (ImGui::IsKeyPressed(GLFW_KEY_B, false)) show_input_ = !show_input_;
-    if (ImGui::IsKeyPressed(GLFW_KEY_S, false)) screenshot_request_ = NextScreenshotName();
-    if (ImGui::IsKeyPressed(GLFW_KEY_C, false)) host_->SetChecking(!host_->Checking());
-    if (ImGui::IsKeyPressed(GLFW_KEY_G, false)) {
-        int next = 0;
-        for (int i = 0; i < 3; ++i)
-            if (background_.kind == kBackgrounds[i].kind && background_.r == kBackgrounds[i].r &&
-                background_.g == kBackgrounds[i].g && background_.b == kBackgrounds[i].b)
-                next = (i + 1) % 3;
-        background_ = kBackgrounds[next];
-    }
-    if (ImGui::IsKeyPressed(GLFW_KEY_ESCAPE, false) || ImGui::IsKeyPressed(GLFW_KEY_Q, false)) quit_ = true;
-}
-
-Status App::DrawHostPanel() {
-    const ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
-    // Narrow enough on a small window to leave the picture's middle free.
-    const float width = std::min(380.0f, std::max(270.0f, io.DisplaySize.x * 0.42f));
-    ImGui::SetNextWindowSize(ImVec2(width, std::min(560.0f, io.DisplaySize.y - 16)), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowBgAlpha(0.85f);
-    ImGui::Begin(host_->PluginName().c_str());
-    // Wrapped: the panel may be narrow.
-    ImGui::TextWrapped("%dx%d, %s", host_->Width(), host_->Height(), feed_->Description().c_str());
-    ImGui::Text("frame %.1f ms, %.1f fps", frame_ms_, fps_);
-    if (host_->ProcessGpuMs() >= 0)
-        ImGui::Text("process %.1f ms, GPU %.1f ms", host_->ProcessCpuMs(), host_->ProcessGpuMs());
-    else
-        ImGui::Text("process %.1f ms", host_->ProcessCpuMs());
-    if (pass_capture_) {
-        pass_capture_->Latest(&pass_times_);
-        ImGui::TextDisabled(pass_times_.count == 0 ? "GPU pass times: after 30 frames"
-                                                   : "GPU pass times, ms (30-frame averages):");
-        for (int i = 0; i < pass_times_.count; ++i) {
-            if (i % 3 != 0) ImGui::SameLine(float(i % 3) * 110.0f + 8.0f);
-            ImGui::Text("%s %.2f", pass_times_.names[i], pass_times_.ms[i]);
+// The panel's save and load, and a screenshot asked for by a key, the panel
+// or the script. A file that cannot be written is a note on the panel in a
+// live run, and the end of an unattended one.
+Status App::CarryOutRequests() {
+    if (!view_.screenshotRequest.empty()) {
+        const std::string path = view_.screenshotRequest;
+        view_.screenshotRequest.clear();
+        if (Status s = Screenshot(path); !s.ok()) {
+            if (lock_step_) return s;
+            view_.message = s.message;
         }
     }
-    const headless::GlObjectCounts& c = objects_now_;
-    ImGui::TextWrapped("GL objects: %d textures, %d framebuffers, %d buffers, %d vertex arrays, %d programs, "
-                       "%d queries, %d samplers",
-                       c.textures, c.framebuffers, c.buffers, c.vertexArrays, c.programs, c.queries, c.samplers);
-
-    bool check = host_->Checking();
-    if (ImGui::Checkbox("check the GL state contract [C]", &check)) host_->SetChecking(check);
-    if (host_->Violations() == 0) {
-        if (check) ImGui::TextColored(ImVec4(0.4f, 0.9f, 0.4f, 1), "contract kept");
-    } else {
-        ImGui::TextColored(ImVec4(1, 0.35f, 0.3f, 1), "%ld broken rules; the latest:", host_->Violations());
-        for (const std::string& line : host_->LatestViolations())
-            ImGui::TextWrapped("  %s", line.c_str());
+    if (view_.reloadRequest) {
+        view_.reloadRequest = false;
+        if (Status s = Reload(""); !s.ok()) return s;
     }
-
-    ImGui::Checkbox("still [Space]", &still_);
-    ImGui::SameLine();
-    ImGui::Checkbox("A/B input [B]", &show_input_);
-    if (ImGui::Button("screenshot [S]")) screenshot_request_ = NextScreenshotName();
-    ImGui::SameLine();
-    int bg = -1;
-    for (int i = 0; i < 3; ++i)
-        if (background_.kind == kBackgrounds[i].kind && background_.r == kBackgrounds[i].r &&
-            background_.g == kBackgrounds[i].g && background_.b == kBackgrounds[i].b)
-            bg = i;
-    ImGui::SetNextItemWidth(90);
-    if (ImGui::BeginCombo("[G]", bg >= 0 ? kBackgroundNames[bg] : "colour")) {
-        for (int i = 0; i < 3; ++i)
-            if (ImGui::Selectable(kBackgroundNames[i], i == bg)) background_ = kBackgrounds[i];
-        ImGui::EndCombo();
+    if (view_.tapRequest) {
+        view_.tapRequest = false;
+        motion_.Tap(seconds_);
     }
-
-    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 100);
-    ImGui::InputText("##snapshot", snapshot_path_, sizeof snapshot_path_);
-    ImGui::SameLine();
-    Status status;
-    if (ImGui::Button("save")) {
-        status = SaveSnapshot(snapshot_path_);
-        message_ = status.ok() ? std::string("saved ") + snapshot_path_ : status.message;
-        status = Status::Ok();  // a file that cannot be written is a note, not the end
+    if (view_.recordToggle) {
+        view_.recordToggle = false;
+        if (Status s = Record(!recorder_.Active()); !s.ok()) return s;
     }
-    ImGui::SameLine();
-    if (ImGui::Button("load")) {
-        status = LoadSnapshot(snapshot_path_);
-        message_ = status.ok() ? std::string("loaded ") + snapshot_path_ : status.message;
-        if (status.code != render::kExitPlugin) status = Status::Ok();
+    if (view_.saveRequest) {
+        view_.saveRequest = false;
+        const Status s = SaveSnapshot(view_.snapshotPath);
+        view_.message = s.ok() ? std::string("saved ") + view_.snapshotPath : s.message;
     }
-    if (!message_.empty()) ImGui::TextWrapped("%s", message_.c_str());
-    ImGui::Separator();
-    if (status.ok() && ImGui::CollapsingHeader("parameters", ImGuiTreeNodeFlags_DefaultOpen))
-        status = DrawParamPanel(*host_, panel_);
-    ImGui::End();
-    return status;
+    if (view_.loadRequest) {
+        view_.loadRequest = false;
+        const Status s = LoadSnapshot(view_.snapshotPath);
+        view_.message = s.ok() ? std::string("loaded ") + view_.snapshotPath : s.message;
+        if (s.code == render::kExitPlugin) return s;
+    }
+    return Status::Ok();
 }
 
 Status App::Frame() {
     using Clock = std::chrono::steady_clock;
-    while (next_step_ < script_.size() && script_[next_step_].frame <= frame_)
-        if (Status s = ApplyStep(script_[next_step_++]); !s.ok()) return s;
-    if (quit_) return Status::Ok();
+    if (Status s = script_.RunDue(frame_, view_, *this); !s.ok()) return s;
+    if (view_.quit) return Status::Ok();
 
     int w = 0, h = 0;
-    glfwGetFramebufferSize(window_, &w, &h);
+    window_->FramebufferSize(&w, &h);
     if (w <= 0 || h <= 0) {  // minimised: nothing to draw
-        glfwWaitEventsTimeout(0.1);
+        window_->WaitEvents(0.1);
         return Status::Ok();
     }
     if (w != host_->Width() || h != host_->Height())
         if (Status s = Resize(w, h); !s.ok()) return s;
 
-    if (!still_)
-        if (Status s = TakeInput(); !s.ok()) return s;
     const Clock::time_point now = Clock::now();
-    const render::HostClock clock{0, 30, o_.bpm};
-    const double seconds = lock_step_ ? clock.Seconds(frame_) : std::chrono::duration<double>(now - start_).count();
-    const double bars = seconds * o_.bpm / 240.0;
-    if (Status s = host_->RenderFrame(seconds, float(o_.bpm), float(bars - std::floor(bars))); !s.ok()) return s;
+    // Unattended runs follow the host clock, 1/30 s a frame, so they repeat.
+    const render::HostClock clock{0, 30, motion_.Tempo().Bpm()};
+    seconds_ = lock_step_ ? clock.Seconds(frame_) : std::chrono::duration<double>(now - start_).count();
+    if (watch_ && debounce_.Observe(StampOf(plugin_path_.c_str()), std::chrono::duration<double>(now - start_).count()))
+        if (Status s = Reload(""); !s.ok()) return s;
+    if (record_pending_ && (lock_step_ || frame_ >= kFramesBeforeLiveRecording)) {
+        record_pending_ = false;
+        StartRecording();
+    }
+
+    if (!view_.still)
+        if (Status s = TakeInput(); !s.ok()) return s;
+    if (host_->Loaded())
+        if (Status s = motion_.Apply(*host_, seconds_); !s.ok()) return s;
+    if (Status s = host_->RenderFrame(seconds_, float(motion_.Tempo().Bpm()), motion_.Tempo().BarPhase(seconds_));
+        !s.ok())
+        return s;
     if (host_->Checking() && !warned_gl_errors_) {
         const std::vector<std::string> errors = headless::DrainGlErrors();
         if (!errors.empty()) {
@@ -437,38 +350,46 @@ Status App::Frame() {
         }
     }
     if (frame_ <= 1 || std::chrono::duration<double>(now - last_count_).count() >= kObjectCountSeconds) {
-        CountObjects();
+        objects_now_ = headless::CountGlObjects(kProbedNames);
         last_count_ = now;
     }
-    if (!screenshot_request_.empty()) {
-        const std::string path = screenshot_request_;
-        screenshot_request_.clear();
-        if (Status s = Screenshot(path); !s.ok()) {
-            if (lock_step_) return s;
-            message_ = s.message;
-        }
+    if (Status s = recorder_.Capture(*host_, ShownMode(), view_.divider); !s.ok()) {
+        view_.message = "recording stopped, nothing kept: " + s.message;
+        Warn(view_.message);
     }
+    if (Status s = CarryOutRequests(); !s.ok()) return s;
 
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    ImGui::NewFrame();
-    DrawPicture(show_input_ ? host_->InputTexture() : host_->OutputTexture(), host_->Width(), host_->Height(),
-                background_);
-    if (host_->Violations() > 0 && !show_panel_)
-        ImGui::GetForegroundDrawList()->AddText(ImVec2(8, 8), IM_COL32(255, 90, 80, 255),
-                                                "GL state contract broken (Tab: panel)");
+    window_->BeginFrame();
+    DrawView(ShownMode(), view_.divider, host_->OutputTexture(), host_->InputTexture(), host_->Width(),
+             host_->Height(), view_.background);
+    DragDivider(view_.mode, &view_.divider, &view_.draggingDivider);
+    ImDrawList* front = ImGui::GetForegroundDrawList();
+    if (!load_error_.empty())  // over the input, panel or not
+        front->AddText(nullptr, 0, ImVec2(8, float(h) - 40), IM_COL32(255, 90, 80, 255), load_error_.c_str(), nullptr,
+                       float(w) - 16);
+    if (host_->Violations() > 0 && !view_.showPanel)
+        front->AddText(ImVec2(8, 8), IM_COL32(255, 90, 80, 255), "GL state contract broken (Tab: panel)");
+    if (recorder_.Active() && !view_.showPanel) front->AddText(ImVec2(float(w) - 40, 8), IM_COL32(255, 60, 60, 255), "REC");
     Status status;
-    if (show_panel_) status = DrawHostPanel();
-    HandleKeys();
-    ImGui::Render();
-    const headless::HostGL& gl = headless::GL();
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.Viewport(0, 0, w, h);
-    gl.ClearColor(0, 0, 0, 1);
-    gl.Clear(GL_COLOR_BUFFER_BIT);
-    gl.ClearColor(0, 0, 0, 0);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    glfwSwapBuffers(window_);
+    if (view_.showPanel) {
+        PanelFacts facts;
+        facts.source = &feed_->Description();
+        facts.frameMs = frame_ms_;
+        facts.fps = fps_;
+        facts.objects = objects_now_;
+        facts.passCapture = pass_capture_.get();
+        facts.passTimes = &pass_times_;
+        facts.seconds = seconds_;
+        facts.pluginFile = &plugin_path_;
+        facts.watching = watch_;
+        facts.loadError = &load_error_;
+        facts.recordPath = &o_.record;
+        facts.recording = recorder_.Active();
+        facts.recordedFrames = recorder_.Frames();
+        status = DrawHostPanel(*host_, facts, view_, panel_, motion_);
+    }
+    HandleKeys(*host_, view_);
+    window_->EndFrame(w, h);
 
     const Clock::time_point end = Clock::now();
     if (frame_ > 0) {
@@ -482,10 +403,121 @@ Status App::Frame() {
     return status;
 }
 
+Status App::SetParam(const headless::ParamSetting& setting) {
+    // Resolved against the plug-in loaded when the script was read: after a
+    // reload the name is looked up again.
+    const auto& params = host_->Params();
+    if (setting.index < params.size() && params[setting.index].name == setting.name) return host_->Set(setting);
+    headless::ParamSetting again;
+    std::string error;
+    if (!headless::ResolveSetting(params, setting.name + "=" + setting.shown, headless::OutOfRange::kRefuse, &again,
+                                  &error))
+        return Fail(render::kExitUsage, error);
+    return host_->Set(again);
+}
+
+// Unloads the plug-in, loads a private copy of the file (so a linker still
+// writing it, or the loader's cache of the path, cannot matter), instantiates
+// at the window's size and sends the values again by name. A plug-in that
+// fails leaves the input on screen with the reason, and the values for the
+// next try; the run goes on.
+Status App::Reload(const std::string& path_in) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string path = path_in.empty() ? plugin_path_ : path_in;
+    if (host_->Loaded()) {
+        std::vector<float> values;
+        for (size_t i = 0; i < host_->Params().size(); ++i) values.push_back(host_->Value(i));
+        carried_.Keep(host_->PluginName(), host_->Params(), values);
+    }
+    if (Status s = host_->Unload(); !s.ok()) Warn("unloading: " + s.message);
+    plugin_path_ = path;
+    debounce_.Settle(StampOf(path.c_str()));
+    std::string copy, error;
+    Status s;
+    if (!PrivateCopy(path, &copy, &error)) {
+        s = Fail(render::kExitPlugin, error);
+    } else {
+        s = host_->Load(copy);
+        RemovePrivateCopy(copy);
+    }
+    // Said of the file asked for, not of its private copy.
+    for (size_t at; !copy.empty() && (at = s.message.find(copy)) != std::string::npos;)
+        s.message.replace(at, copy.size(), path);
+    if (s.ok()) s = host_->Instantiate(host_->Width(), host_->Height());
+    CarriedValues::ForPlugin carried;
+    if (s.ok()) carried = carried_.For(host_->Params());
+    for (size_t i = 0; s.ok() && i < carried.sends.size(); ++i) s = host_->Set(carried.sends[i]);
+    if (!s.ok()) {
+        host_->Unload();
+        load_error_ = "reload failed: " + s.message + " (the input is shown; the values are kept for the next try)";
+        Warn(load_error_);
+        view_.message = load_error_;
+        return Status::Ok();
+    }
+    load_error_.clear();
+    std::vector<std::string>& missing = carried.missing;
+    for (const std::string& name : motion_.Rebind(host_->Params())) missing.push_back(name + " (modulator)");
+    reload_ms_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    char took[64];
+    std::snprintf(took, sizeof took, " in %.0f ms", reload_ms_);
+    std::string note = "reloaded " + host_->PluginName() + " from " + path + took;
+    if (!missing.empty()) {
+        note += "; not in it (renamed or removed):";
+        for (const std::string& m : missing) note += " " + m;
+    }
+    if (carried.fresh > 0) note += "; " + std::to_string(carried.fresh) + " new at their defaults";
+    Note(note);
+    view_.message = note;
+    return Status::Ok();
+}
+
+Status App::Modulate(const render::Modulator& mod) { return motion_.Set(mod, host_->Params()); }
+
+Status App::Record(bool on) {
+    if (on == recorder_.Active()) return Status::Ok();
+    if (!on) {
+        StopRecording("");
+        return Status::Ok();
+    }
+    if (o_.record.empty()) {
+        view_.message = "no --record FILE given";
+        return lock_step_ ? Fail(render::kExitUsage, "record on needs --record FILE") : Status::Ok();
+    }
+    StartRecording();
+    return Status::Ok();
+}
+
+void App::StartRecording() {
+    // Unattended: the fixed rate; live: the rate the window achieves
+    // (the frames so far over the time they took: the panel's smoothed fps
+    // still leans on the first, fast frames).
+    const double elapsed = std::chrono::duration<double>(last_frame_ - start_).count();
+    const double achieved = frame_ > 1 && elapsed > 0 ? double(frame_ - 1) / elapsed : 30.0;
+    const render::Rate rate = lock_step_ ? o_.fps : render::Rate{std::clamp(std::lround(achieved), 1L, kMostLiveRecordingFps), 1};
+    if (Status s = recorder_.Start(o_.record, *host_, host_->ReadInput(), rate, !lock_step_, view_.background);
+        !s.ok()) {
+        view_.message = "not recording: " + s.message;
+        Warn(view_.message);
+        return;
+    }
+    Note("recording " + o_.record + " at " + rate.Text() + " fps");
+}
+
+void App::StopRecording(const std::string& why) {
+    const long frames = recorder_.Frames();
+    if (Status s = recorder_.Stop(); !s.ok()) {
+        view_.message = "recording lost: " + s.message;
+        Warn(view_.message);
+        return;
+    }
+    view_.message = "recorded " + std::to_string(frames) + " frames to " + o_.record + (why.empty() ? "" : " (" + why + ")");
+    Note(view_.message);
+}
+
 Status App::Loop() {
     start_ = std::chrono::steady_clock::now();
-    while (!quit_ && !glfwWindowShouldClose(window_)) {
-        glfwPollEvents();
+    while (!view_.quit && !window_->ShouldClose()) {
+        window_->PollEvents();
         if (render::Interrupted()) return Fail(render::kExitInterrupted, "interrupted");
         if (Status s = Frame(); !s.ok()) return s;
         if (o_.frames > 0 && frame_ >= o_.frames) break;
@@ -507,10 +539,11 @@ Status App::Run() {
 // Ends the run in order, with the context still current: the input first
 // (its thread and ffmpeg), then the plug-in, then a count of what is left.
 Status App::Finish(Status status) {
+    // A run that ends well keeps its recording; a failed one leaves none.
+    if (status.ok() && recorder_.Active()) StopRecording("");
     feed_.reset();
     if (host_) {
-        process_cpu_ms_ = host_->ProcessCpuMs();
-        process_gpu_ms_ = host_->ProcessGpuMs();
+        const double process_cpu_ms = host_->ProcessCpuMs(), process_gpu_ms = host_->ProcessGpuMs();
         const long broken = host_->Violations();
         const Status closed = host_->Close();
         if (status.ok()) status = closed;
@@ -524,11 +557,16 @@ Status App::Finish(Status status) {
         const std::string left = headless::DescribeObjectChange(objects_at_start_, now);
         if (!left.empty()) Warn("GL objects still live at exit: " + left);
         else Note("every GL object released (" + std::to_string(frame_) + " frames)");
+        if (reload_ms_ >= 0) {
+            char line[96];
+            std::snprintf(line, sizeof line, "last reload took %.0f ms", reload_ms_);
+            Note(line);
+        }
         if (frame_ > 1) {
             const double seconds = std::chrono::duration<double>(last_frame_ - start_).count();
             char line[160];
             std::snprintf(line, sizeof line, "%ld frames in %.1f s: %.2f fps; last process %.1f ms CPU, %.1f ms GPU",
-                          frame_, seconds, double(frame_) / seconds, process_cpu_ms_, process_gpu_ms_);
+                          frame_, seconds, double(frame_) / seconds, process_cpu_ms, process_gpu_ms);
             Note(line);
         }
     }
@@ -539,14 +577,7 @@ Status App::Finish(Status status) {
 void App::Teardown() {
     feed_.reset();
     host_.reset();
-    if (imgui_gl_) ImGui_ImplOpenGL3_Shutdown();
-    if (imgui_glfw_) ImGui_ImplGlfw_Shutdown();
-    if (imgui_) ImGui::DestroyContext();
-    imgui_ = imgui_gl_ = imgui_glfw_ = false;
-    if (window_ != nullptr) glfwDestroyWindow(window_);
-    window_ = nullptr;
-    if (glfw_) glfwTerminate();
-    glfw_ = false;
+    window_.reset();
     pass_capture_.reset();
 }
 

@@ -1,6 +1,6 @@
-// nacrel-live's window and render loop: GLFW window with an OpenGL 4.1 core
-// context, the plug-in (LiveHost), the input (SourceFeed), the ImGui panel,
-// scripted steps, screenshots and snapshots.
+// nacrel-live's run: the input (SourceFeed), the plug-in (LiveHost) and the
+// window (LiveWindow) with its panel (host_panel.h), frame by frame, with the
+// script (ScriptRunner), screenshots and snapshots.
 #pragma once
 
 #include "live/live_options.h"

@@ -5,6 +5,7 @@
 #include "headless/host_gl.h"
 #include "headless/param_query.h"
 #include "headless/state_check.h"
+#include "live/plugin_watch.h"
 
 namespace live {
 namespace {
@@ -24,6 +25,20 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// *to += after - before, kind by kind.
+void AddChange(const headless::GlObjectCounts& before, const headless::GlObjectCounts& after,
+               headless::GlObjectCounts* to) {
+    to->textures += after.textures - before.textures;
+    to->framebuffers += after.framebuffers - before.framebuffers;
+    to->renderbuffers += after.renderbuffers - before.renderbuffers;
+    to->buffers += after.buffers - before.buffers;
+    to->vertexArrays += after.vertexArrays - before.vertexArrays;
+    to->programs += after.programs - before.programs;
+    to->shaders += after.shaders - before.shaders;
+    to->queries += after.queries - before.queries;
+    to->samplers += after.samplers - before.samplers;
+}
+
 bool Settable(const headless::ParamInfo& p) {
     return p.type != ffgl::kParamEvent && p.type != ffgl::kParamText && p.type != ffgl::kParamFile &&
            p.type != ffgl::kParamBuffer;
@@ -35,35 +50,63 @@ Status LiveHost::Open(const std::string& plugin_path, bool check, Warn warn, std
     std::unique_ptr<LiveHost> h(new LiveHost);
     h->warn_ = std::move(warn);
     h->check_ = check;
-    h->file_name_ = BaseName(plugin_path);
-    std::string error;
-    h->plugin_ = headless::Plugin::Load(plugin_path, &error);
-    if (!h->plugin_) return render::Fail(kExitPlugin, "cannot load plug-in: " + error);
-    const auto info = h->plugin_->Info();
-    if (!info) return render::Fail(kExitPlugin, h->file_name_ + ": get info (code 0) failed: " + h->plugin_->LastError());
-    h->plugin_name_ = headless::PluginNameString(*info);
-    while (!h->plugin_name_.empty() && (h->plugin_name_.back() == '\0' || h->plugin_name_.back() == ' '))
-        h->plugin_name_.pop_back();
+    h->GlQueries();  // the host's, made before the plug-in's count begins
+    if (Status s = h->Load(plugin_path); !s.ok()) return s;
+    *out = std::move(h);
+    return Status::Ok();
+}
 
+Status LiveHost::Load(const std::string& plugin_path) {
+    if (plugin_) return render::Fail(kExitPlugin, "internal: one plug-in at a time");
+    file_name_ = BaseName(plugin_path);
+    std::string error;
+    if (!ElfLooksWhole(plugin_path, &error)) return render::Fail(kExitPlugin, "cannot load plug-in: " + error);
+    plugin_ = headless::Plugin::Load(plugin_path, &error);
+    if (!plugin_) return render::Fail(kExitPlugin, "cannot load plug-in: " + error);
+    const auto info = plugin_->Info();
+    if (!info) return render::Fail(kExitPlugin, file_name_ + ": get info (code 0) failed: " + plugin_->LastError());
+    plugin_name_ = headless::PluginNameString(*info);
+    while (!plugin_name_.empty() && (plugin_name_.back() == '\0' || plugin_name_.back() == ' ')) plugin_name_.pop_back();
+
+    objects_before_init_ = headless::CountGlObjects();
     headless::FoundState found = headless::SnapshotFoundState();
-    if (Status s = h->After("initialise (code 34)", h->plugin_->Initialise(), found); !s.ok()) return s;
-    h->initialised_ = true;
+    if (Status s = After("initialise (code 34)", plugin_->Initialise(), found); !s.ok()) return s;
+    initialised_ = true;
     found = headless::SnapshotFoundState();
-    h->wants_time_ = h->plugin_->Capability(ffgl::kCapSetTime) == 1;
-    uint32_t min_in = h->plugin_->Capability(ffgl::kCapMinInputFrames);
-    uint32_t max_in = h->plugin_->Capability(ffgl::kCapMaxInputFrames);
-    if (Status s = h->After("the capability queries (code 10)", ffgl::kSuccess, found); !s.ok()) return s;
+    wants_time_ = plugin_->Capability(ffgl::kCapSetTime) == 1;
+    uint32_t min_in = plugin_->Capability(ffgl::kCapMinInputFrames);
+    uint32_t max_in = plugin_->Capability(ffgl::kCapMaxInputFrames);
+    if (Status s = After("the capability queries (code 10)", ffgl::kSuccess, found); !s.ok()) return s;
     if (min_in == ffgl::kFail || max_in == ffgl::kFail) {
         min_in = info->PluginType == ffgl::kTypeSource ? 0 : 1;
         max_in = min_in;
     }
     // One input where the plug-in takes one; a source gets none. Mixers (two
     // inputs) are not what this host is for.
-    if (min_in > 1) return render::Fail(kExitPlugin, h->file_name_ + " needs " + std::to_string(min_in) + " inputs; this host gives one");
-    h->input_count_ = max_in >= 1 ? 1 : 0;
-    h->GlQueries();
-    *out = std::move(h);
+    if (min_in > 1) return render::Fail(kExitPlugin, file_name_ + " needs " + std::to_string(min_in) + " inputs; this host gives one");
+    input_count_ = max_in >= 1 ? 1 : 0;
     return Status::Ok();
+}
+
+Status LiveHost::Unload() {
+    Status status = Deinstantiate();
+    if (initialised_) {
+        initialised_ = false;
+        const headless::FoundState found = headless::SnapshotFoundState();
+        const Status s = After("de-initialise (code 2)", plugin_->Deinitialise(), found);
+        if (status.ok()) status = s;
+        headless::GlObjectCounts after = headless::CountGlObjects();
+        if (lasting_queries_ && after.queries > objects_before_init_.queries) after.queries = objects_before_init_.queries;
+        const std::string leaked = headless::DescribeObjectChange(objects_before_init_, after);
+        if (!leaked.empty() && warn_) warn_("GL objects not released by the plug-in at de-initialise: " + leaked);
+    }
+    plugin_.reset();
+    params_.clear();
+    values_.clear();
+    shown_.clear();
+    value_texts_.clear();
+    plugin_name_.clear();
+    return status;
 }
 
 void LiveHost::GlQueries() {
@@ -76,8 +119,8 @@ void LiveHost::GlQueries() {
 }
 
 LiveHost::~LiveHost() {
-    if (instance_ != nullptr) plugin_->Deinstantiate(instance_);
-    if (initialised_) plugin_->Deinitialise();
+    if (instance_ != nullptr && plugin_) plugin_->Deinstantiate(instance_);
+    if (initialised_ && plugin_) plugin_->Deinitialise();
     instance_ = nullptr;
     initialised_ = false;
     if (timestamps_[0][0] != 0) headless::GL().DeleteQueries(4, &timestamps_[0][0]);
@@ -119,6 +162,10 @@ Status LiveHost::Instantiate(int width, int height) {
     if (instance_ != nullptr) return render::Fail(kExitPlugin, "internal: one instance at a time");
     std::string error;
     if (width != width_ || height != height_ || input_.Handle() == 0) {
+        // The frames are the host's: made after the plug-in's count began,
+        // they are not counted as its own.
+        const headless::GlObjectCounts before = headless::CountGlObjects();
+        const bool first = input_.Handle() == 0;
         if (!input_.Create(width, height, 0, 0, &error) ||
             !input_.Upload(std::vector<uint8_t>(size_t(width) * size_t(height) * 4, 0), &error) ||
             !target_.Create(width, height, &error))
@@ -126,7 +173,9 @@ Status LiveHost::Instantiate(int width, int height) {
                                 "GL frame of " + std::to_string(width) + "x" + std::to_string(height) + ": " + error);
         width_ = width;
         height_ = height;
+        if (first) AddChange(before, headless::CountGlObjects(), &objects_before_init_);
     }
+    if (!plugin_) return Status::Ok();  // no plug-in: the frames alone, for the input to show
     input_struct_ = input_.Describe();
     process_.numInputTextures = input_count_;
     process_.inputTextures = input_count_ > 0 ? input_pointers_ : nullptr;
@@ -156,6 +205,7 @@ Status LiveHost::Instantiate(int width, int height) {
         if (Status s = After("the parameter queries (codes 4-51, 9)", ffgl::kSuccess, found); !s.ok()) return s;
         if (!described) return render::Fail(kExitPlugin, file_name_ + ": " + error);
         params_ = std::move(params);
+        shown_ = values_;
         value_texts_.assign(params_.size(), std::string());
     } else {
         // A new instance starts from the defaults: it gets the values the
@@ -167,6 +217,7 @@ Status LiveHost::Instantiate(int width, int height) {
                                  found);
                 !s.ok())
                 return s;
+            shown_[i] = values_[i];
         }
     }
     RefreshValueTexts();
@@ -189,8 +240,18 @@ Status LiveHost::Set(size_t index, float value) {
     if (Status s = After("set parameter (code 8)", plugin_->SetParameter(instance_, params_[index].index, value), found);
         !s.ok())
         return s;
-    if (Settable(params_[index])) values_[index] = value;
+    if (Settable(params_[index])) values_[index] = shown_[index] = value;
     RefreshValueTexts();
+    return Status::Ok();
+}
+
+Status LiveHost::SendModulated(size_t index, float value) {
+    if (instance_ == nullptr || index >= params_.size() || shown_[index] == value) return Status::Ok();
+    const headless::FoundState found = headless::SnapshotFoundState();
+    if (Status s = After("set parameter (code 8)", plugin_->SetParameter(instance_, params_[index].index, value), found);
+        !s.ok())
+        return s;
+    shown_[index] = value;
     return Status::Ok();
 }
 
@@ -261,13 +322,7 @@ Status LiveHost::Deinstantiate() {
 }
 
 Status LiveHost::Close() {
-    Status status = Deinstantiate();
-    if (initialised_) {
-        initialised_ = false;
-        const headless::FoundState found = headless::SnapshotFoundState();
-        const Status s = After("de-initialise (code 2)", plugin_->Deinitialise(), found);
-        if (status.ok()) status = s;
-    }
+    const Status status = Unload();
     if (timestamps_[0][0] != 0) headless::GL().DeleteQueries(4, &timestamps_[0][0]);
     timestamps_[0][0] = timestamps_[0][1] = timestamps_[1][0] = timestamps_[1][1] = 0;
     input_.Destroy();

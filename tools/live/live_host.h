@@ -38,11 +38,21 @@ public:
     static render::Status Open(const std::string& plugin_path, bool check, Warn warn, std::unique_ptr<LiveHost>* out);
     ~LiveHost();  // whatever is still live is de-instantiated and de-initialised
 
-    const std::string& PluginName() const { return plugin_name_; }
+    const std::string& PluginName() const { return plugin_name_; }  // empty with none loaded
+
+    // Reloading: Unload de-instantiates, de-initialises and unloads the
+    // plug-in (a warning names GL objects it did not release) and keeps the
+    // host's frames, so the input can still be shown; Load takes a plug-in
+    // again (then Instantiate). A failed Load leaves a part-loaded plug-in
+    // for Unload to clear.
+    render::Status Unload();
+    render::Status Load(const std::string& plugin_path);
+    bool Loaded() const { return plugin_ != nullptr; }
 
     // Code 18 at w×h and host info (39); the input texture and the target
-    // framebuffer are made at that size. Parameters are read from the first
-    // instance; later instances (after a resize) get the current values sent.
+    // framebuffer are made at that size (only they, with no plug-in loaded).
+    // Parameters are read from the first instance; later instances (after a
+    // resize) get the current values sent.
     render::Status Instantiate(int width, int height);
     // Code 19; a warning names GL objects the instance did not release.
     render::Status Deinstantiate();
@@ -64,6 +74,7 @@ public:
     uint32_t OutputTexture() const { return target_.ColorTexture(); }
     uint32_t InputTexture() const { return input_.Handle(); }
     std::vector<uint8_t> ReadOutput() const { return target_.ReadRgba(); }
+    void ReadOutputInto(uint8_t* rgba) const { target_.ReadRgbaInto(rgba); }  // Width × Height × 4 bytes
     std::vector<uint8_t> ReadInput() const;
 
     // ------------------------------------------------------------ parameters
@@ -74,6 +85,12 @@ public:
     // Code 8 (code 8 with 1 for an event); the texts are re-read afterwards.
     render::Status Set(size_t index, float value);
     render::Status Set(const headless::ParamSetting& setting) { return Set(setting.index, setting.value); }
+    // A modulator's value: code 8 when it differs from the last sent, with
+    // Value() left at the set value and the texts not re-read (the frame
+    // path: nothing allocated).
+    render::Status SendModulated(size_t index, float value);
+    // The value the plug-in has now: the set value, or the modulated one.
+    float Shown(size_t index) const { return shown_[index]; }
 
     // ------------------------------------------------------------ checking
     // The plug-in's pass timer (FX_PASS_TIMES) makes its queries once and
@@ -118,6 +135,7 @@ private:
     headless::InputTexture input_;
     headless::HostFramebuffer target_;
     headless::GlObjectCounts objects_before_;
+    headless::GlObjectCounts objects_before_init_;  // plus the host's frames
 
     ffgl::FFGLTextureStruct input_struct_{};
     ffgl::FFGLTextureStruct* input_pointers_[1] = {&input_struct_};
@@ -125,6 +143,7 @@ private:
 
     std::vector<headless::ParamInfo> params_;
     std::vector<float> values_;
+    std::vector<float> shown_;
     std::vector<std::string> value_texts_;
 
     long violation_count_ = 0;

@@ -1,6 +1,7 @@
 #include "live/live_options.h"
 
 #include "headless/cli_parse.h"
+#include "render/frame_sink.h"
 #include "render/key_filter.h"
 
 namespace live {
@@ -35,12 +36,21 @@ const char* LiveUsageText() {
            "                       and the panel's Save writes it (default\n"
            "                       nacrel-live-params.json); nacrel-render --params reads it\n"
            "  --set NAME=VALUE     a parameter, after the snapshot (repeatable)\n"
-           "  --bpm B              tempo for the beat info (default 120)\n"
+           "  --bpm B              tempo for the beat info and beat-rate modulators (default\n"
+           "                       120, or the snapshot's); T taps it\n"
            "  --check              check the GL context-state contract after every plug-in\n"
            "                       call and before each frame; broken rules show on screen\n"
            "  --pass-times         show the plug-in's per-slot GPU pass times (FX_PASS_TIMES)\n"
            "  --no-panel           start with the panel hidden (Tab shows it)\n"
            "  --plugin PATH        the FFGL plug-in (default: Nacrel.so in the build folder)\n"
+           "  --watch, --no-watch  reload the plug-in when its file changes and has been\n"
+           "                       still for 0.3 s (default: on in live runs of a plug-in in\n"
+           "                       a build tree)\n"
+           "  --record FILE        record the view (no panel) from the start (or from the\n"
+           "                       script's record on): .mp4 (H.264 over the background),\n"
+           "                       .mov (ProRes 4444, alpha), .webm (VP9, alpha), NAME%04d.png;\n"
+           "                       at the rate the window achieves, or --fps unattended\n"
+           "  --fps RATE           an unattended recording's frame rate (default 30)\n"
            "unattended\n"
            "  --frames N           render N frames and exit; time advances 1/30 s a frame and\n"
            "                       every input frame is used, so runs repeat exactly\n"
@@ -51,9 +61,14 @@ const char* LiveUsageText() {
            "                         N set NAME=VALUE | N resize WxH | N screenshot FILE\n"
            "                         N still on|off | N ab on|off | N background BG\n"
            "                         N params FILE | N save FILE | N quit\n"
+           "                         N reload [PATH] | N mod NAME SHAPE RATE DEPTH [PHASE]\n"
+           "                         N split 0.5 | N record on|off\n"
+           "                       SHAPE sine, triangle, saw, square, s&h or off; RATE in Hz\n"
+           "                       (2hz) or beats a cycle (4b); DEPTH of the range, 0 to 1\n"
            "keys\n"
-           "  Tab panel   Space still input   B A/B (input untouched)   S screenshot\n"
-           "  G background   C check the contract   Esc / Q quit\n"
+           "  Tab panel   Space still input   B effect / input / split (drag the divider)\n"
+           "  S screenshot   G background   C check the contract   L reload the plug-in\n"
+           "  T tap tempo   V record on/off   Esc / Q quit\n"
            "\n"
            "exit codes: 0 done, 1 the plug-in failed (or broke the GL state contract in an\n"
            "  unattended --check run), 2 bad command line, 3 unreadable input or camera,\n"
@@ -68,7 +83,8 @@ Status ParseLiveOptions(int argc, const char* const* argv, LiveOptions* o) {
         const bool has_inline = split.hasInline;
         std::string v;
         auto value = [&]() -> bool { return headless::TakeOptionValue(split, argc, argv, &i, &v); };
-        const bool is_flag = arg == "--help" || arg == "--check" || arg == "--no-panel" || arg == "--pass-times";
+        const bool is_flag = arg == "--help" || arg == "--check" || arg == "--no-panel" || arg == "--pass-times" ||
+                             arg == "--watch" || arg == "--no-watch";
         if (is_flag && has_inline) return Usage(arg + " takes no value");
 
         if (arg == "-h" || arg == "--help") {
@@ -104,6 +120,18 @@ Status ParseLiveOptions(int argc, const char* const* argv, LiveOptions* o) {
         } else if (arg == "--bpm") {
             if (!value() || !headless::ParseDouble(v, &o->bpm) || o->bpm <= 0 || o->bpm > 1000)
                 return Usage("--bpm takes a tempo above 0");
+            o->bpmGiven = true;
+        } else if (arg == "--watch" || arg == "--no-watch") {  // the bench's options
+            o->watch = arg == "--watch" ? 1 : 0;
+        } else if (arg == "--record") {
+            render::OutputKind kind;
+            std::string error;
+            if (!value() || !render::ClassifyOutput(v, &kind, &error)) return Usage("--record: " + error);
+            if (kind == render::OutputKind::kSinglePng)
+                return Usage("--record takes a video or a PNG sequence (NAME%04d.png), not one .png");
+            o->record = v;
+        } else if (arg == "--fps") {
+            if (!value() || !render::ParseRate(v, &o->fps)) return Usage("--fps takes a rate above 0 (30, 29.97)");
         } else if (arg == "--frames") {
             if (!value() || !headless::ParseLong(v, 1, 100000000, &o->frames))
                 return Usage("--frames takes a count of at least 1");

@@ -6,6 +6,7 @@
 
 #include "live/source_feed.h"
 #include "render/background.h"
+#include "render/ffmpeg_commands.h"
 #include "render/status.h"
 
 namespace live {
@@ -29,6 +30,11 @@ struct LiveOptions {
     std::string screenshot;         // with --frames: the last frame as PNG
     std::string script;             // commands at given frames
     bool passTimes = false;         // show the plug-in's per-slot pass times
+    bool bpmGiven = false;          // --bpm wins over a snapshot's tempo
+    // The bench
+    int watch = -1;                 // reload on a rebuild: 1 on, 0 off, -1 when in a build tree (live runs)
+    std::string record;             // --record FILE: a video or PNG sequence of the view
+    render::Rate fps;               // an unattended recording's rate (--fps)
 };
 
 render::Status ParseLiveOptions(int argc, const char* const* argv, LiveOptions* options);

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -50,9 +51,50 @@ size_t NearestItem(const ParamInfo& p, float value) {
     return best;
 }
 
+// The "~" button and its pop-up: shape, rate (Hz or beats), depth, phase.
+Status ModulatorButton(const std::vector<ParamInfo>& params, size_t index, Motion& motion) {
+    const render::BoundModulator* bound = motion.For(index);
+    Status status;
+    if (bound) ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.7f, 0.45f, 0.1f, 1));
+    if (ImGui::SmallButton("~")) ImGui::OpenPopup("modulator");
+    if (bound) ImGui::PopStyleColor();
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("modulator");
+    if (ImGui::BeginPopup("modulator")) {
+        render::Modulator m = bound ? bound->mod : render::Modulator{params[index].name, render::Shape::kSine, 1,
+                                                                     render::RateUnit::kHz, 0, 0};
+        bool changed = false;
+        int shape = static_cast<int>(m.shape);
+        const char* shapes[] = {"sine", "triangle", "saw", "square", "sample and hold"};
+        ImGui::SetNextItemWidth(140);
+        changed |= ImGui::Combo("shape", &shape, shapes, 5);
+        m.shape = static_cast<render::Shape>(shape);
+        float rate = float(m.rate), depth = float(m.depth), phase = float(m.phase);
+        ImGui::SetNextItemWidth(140);
+        changed |= ImGui::DragFloat("rate", &rate, 0.01f, 0.01f, 64, m.unit == render::RateUnit::kHz ? "%.2f Hz" : "%.2f beats");
+        ImGui::SameLine();
+        bool beats = m.unit == render::RateUnit::kBeats;
+        changed |= ImGui::Checkbox("in beats", &beats);
+        ImGui::SetNextItemWidth(140);
+        changed |= ImGui::SliderFloat("depth", &depth, 0, 1, "%.2f");
+        ImGui::SetNextItemWidth(140);
+        changed |= ImGui::SliderFloat("phase", &phase, 0, 1, "%.2f");
+        if (changed) {
+            m.rate = rate > 0.01f ? rate : 0.01f;
+            m.unit = beats ? render::RateUnit::kBeats : render::RateUnit::kHz;
+            m.depth = depth;
+            m.phase = phase;
+            status = motion.Set(m, params);
+        }
+        if (bound && ImGui::Button("remove")) motion.Remove(index);
+        ImGui::EndPopup();
+    }
+    return status;
+}
+
 }  // namespace
 
-Status DrawParamPanel(LiveHost& host, ParamPanelState& state) {
+Status DrawParamPanel(LiveHost& host, ParamPanelState& state, Motion& motion, double seconds) {
+    (void)seconds;
     ImGui::SetNextItemWidth(-1);
     ImGui::InputTextWithHint("##search", "search parameters", state.search, sizeof state.search);
     const std::vector<ParamInfo>& params = host.Params();
@@ -106,11 +148,24 @@ Status DrawParamPanel(LiveHost& host, ParamPanelState& state) {
             float v = value;
             FormatOf(host.ValueText(i), format, sizeof format);
             const float low = p.hasRange ? p.min : 0.0f, high = p.hasRange ? p.max : 1.0f;
-            if (ImGui::SliderFloat(title, &v, low, high, format)) {
+            ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x * 0.6f - ImGui::GetFrameHeight());
+            if (ImGui::SliderFloat("##value", &v, low, high, format)) {
                 if (IsInteger(p)) v = std::round(v);
                 if (v != value) status = host.Set(i, v);
             }
             if (ImGui::IsItemHovered() && !p.name.empty() && p.name != p.Title()) ImGui::SetTooltip("%s", p.name.c_str());
+            if (motion.For(i) != nullptr && high != low) {
+                // Where the modulator has the value now: a bar across the slider.
+                const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+                const float t = (host.Shown(i) - low) / (high - low);
+                const float x = a.x + 4 + (b.x - a.x - 8) * std::clamp(t, 0.0f, 1.0f);
+                ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(x - 1.5f, a.y + 2), ImVec2(x + 1.5f, b.y - 2),
+                                                          IM_COL32(255, 170, 40, 255));
+            }
+            ImGui::SameLine(0, 2);
+            if (status.ok()) status = ModulatorButton(params, i, motion);
+            ImGui::SameLine();
+            ImGui::TextUnformatted(title);
         }
         ImGui::PopID();
     }

@@ -2,6 +2,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "headless/host_gl.h"
 
 namespace live {
@@ -16,12 +19,9 @@ void PremultipliedBlend(const ImDrawList*, const ImDrawCmd*) {
     headless::GL().BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-}  // namespace
-
-void DrawPicture(uint32_t texture, int width, int height, const render::Background& bg) {
-    ImDrawList* list = ImGui::GetBackgroundDrawList();
+// The background under the whole window.
+void DrawBackground(ImDrawList* list, int width, int height, const render::Background& bg) {
     const ImVec2 size = ImGui::GetIO().DisplaySize;
-    // Window units per texel: 1 unless the window system scales (HiDPI).
     const float sx = size.x / float(width), sy = size.y / float(height);
     if (bg.kind == render::Background::kChecker) {
         const int cell = height / 20 > 4 ? height / 20 : 4;
@@ -34,10 +34,60 @@ void DrawPicture(uint32_t texture, int width, int height, const render::Backgrou
     } else {
         list->AddRectFilled(ImVec2(0, 0), size, IM_COL32(bg.r, bg.g, bg.b, 255));
     }
+}
+
+ImTextureID Id(uint32_t texture) { return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)); }
+
+// The columns [u0, u1) of the picture, where they lie in the window. GL rows
+// are bottom-up: v runs from 1 at the top to 0 at the bottom.
+void AddColumns(ImDrawList* list, uint32_t texture, float u0, float u1) {
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    list->AddImage(Id(texture), ImVec2(u0 * size.x, 0), ImVec2(u1 * size.x, size.y), ImVec2(u0, 1), ImVec2(u1, 0));
+}
+
+}  // namespace
+
+void DrawView(ViewMode mode, float divider, uint32_t effect, uint32_t input, int width, int height,
+              const render::Background& bg) {
+    if (mode != ViewMode::kSplit) {
+        DrawPicture(mode == ViewMode::kInput ? input : effect, width, height, bg);
+        return;
+    }
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
+    DrawBackground(list, width, height, bg);
+    // At a whole texel, as the screenshot splits it.
+    const float u = float(DividerColumn(divider, width)) / float(width);
     list->AddCallback(PremultipliedBlend, nullptr);
-    // GL rows are bottom-up: v runs from 1 at the top to 0 at the bottom.
-    list->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), ImVec2(0, 0), size, ImVec2(0, 1),
-                   ImVec2(1, 0));
+    AddColumns(list, input, 0, u);
+    AddColumns(list, effect, u, 1);
+    list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    const float x = u * size.x;
+    list->AddLine(ImVec2(x, 0), ImVec2(x, size.y), IM_COL32(255, 255, 255, 160), 1.0f);
+    list->AddTriangleFilled(ImVec2(x - 6, size.y * 0.5f - 8), ImVec2(x - 6, size.y * 0.5f + 8),
+                            ImVec2(x - 1, size.y * 0.5f), IM_COL32(255, 255, 255, 200));
+    list->AddTriangleFilled(ImVec2(x + 6, size.y * 0.5f - 8), ImVec2(x + 1, size.y * 0.5f),
+                            ImVec2(x + 6, size.y * 0.5f + 8), IM_COL32(255, 255, 255, 200));
+}
+
+void DragDivider(ViewMode mode, float* divider, bool* dragging) {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (mode != ViewMode::kSplit || io.DisplaySize.x <= 0) {
+        *dragging = false;
+        return;
+    }
+    const float x = *divider * io.DisplaySize.x;
+    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !io.WantCaptureMouse && std::fabs(io.MousePos.x - x) <= 10)
+        *dragging = true;
+    if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) *dragging = false;
+    if (*dragging) *divider = std::clamp(io.MousePos.x / io.DisplaySize.x, 0.0f, 1.0f);
+}
+
+void DrawPicture(uint32_t texture, int width, int height, const render::Background& bg) {
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
+    DrawBackground(list, width, height, bg);
+    list->AddCallback(PremultipliedBlend, nullptr);
+    AddColumns(list, texture, 0, 1);
     list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
 }
 

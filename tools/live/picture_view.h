@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "live/split_view.h"
 #include "render/background.h"
 
 namespace live {
@@ -15,5 +16,15 @@ namespace live {
 // to (ONE, ONE_MINUS_SRC_ALPHA) for it and the back-end's reset restores its
 // own afterwards. Call between ImGui::NewFrame and ImGui::Render.
 void DrawPicture(uint32_t texture, int width, int height, const render::Background& background);
+
+// The view: the effect, the input, or the split (the input left of the
+// divider, the effect right of it, each texel where it would be alone) with
+// the divider drawn over it.
+void DrawView(ViewMode mode, float divider, uint32_t effect, uint32_t input, int width, int height,
+              const render::Background& background);
+
+// The mouse drags the split's divider: a press near it (not over the panel)
+// takes it, and it follows until the button is let go.
+void DragDivider(ViewMode mode, float* divider, bool* dragging);
 
 }  // namespace live

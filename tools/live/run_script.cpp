@@ -87,9 +87,11 @@ Status ParseScript(const std::string& text, const std::string& name, std::vector
             step.kind = ScriptStep::kQuit;
             ok = arg.empty();
             expected = "nothing after quit";
+        } else if (ParseBenchStep(command, arg, &step, &ok, &expected)) {
         } else {
             return Fail(kExitUsage, where + "unknown command '" + command +
-                                        "' (set, resize, screenshot, still, ab, background, params, save, quit)");
+                                        "' (set, resize, screenshot, still, ab, background, params, save, quit, "
+                                        "reload, mod, split, record)");
         }
         if (!ok) return Fail(kExitUsage, where + command + " takes " + expected + "; not '" + arg + "'");
         step.text = arg;

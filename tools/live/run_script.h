@@ -16,12 +16,16 @@
 
 #include "headless/param_table.h"
 #include "render/background.h"
+#include "render/modulation.h"
 #include "render/status.h"
 
 namespace live {
 
 struct ScriptStep {
-    enum Kind { kSet, kResize, kScreenshot, kStill, kAB, kBackground, kParams, kSave, kQuit } kind = kQuit;
+    enum Kind {
+        kSet, kResize, kScreenshot, kStill, kAB, kBackground, kParams, kSave, kQuit,
+        kReload, kMod, kSplit, kRecord  // bench_steps.cpp
+    } kind = kQuit;
     long frame = 0;
     int line = 0;
     std::string text;              // kSet: NAME=VALUE; kScreenshot, kParams, kSave: the file
@@ -29,7 +33,15 @@ struct ScriptStep {
     int width = 0, height = 0;     // kResize
     bool on = false;               // kStill, kAB
     render::Background background; // kBackground
+    // bench_steps.cpp: kReload's file is `text` (empty: the same plug-in)
+    render::Modulator mod;         // kMod; depth 0 removes the parameter's modulator
+    float split = 0.5f;            // kSplit: the divider, 0 to 1
 };
+
+// The bench's steps (reload, mod, split, record): true when `command` is one
+// of them, with *ok saying whether `arg` fits and *expected what would.
+bool ParseBenchStep(const std::string& command, const std::string& arg, ScriptStep* step, bool* ok,
+                    const char** expected);
 
 // Steps in frame order (lines with the same frame keep their order).
 render::Status ParseScript(const std::string& text, const std::string& name, std::vector<ScriptStep>* steps);

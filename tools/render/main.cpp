@@ -9,6 +9,7 @@
 #include "render/interrupt.h"
 #include "render/options.h"
 #include "render/param_snapshot.h"
+#include "render/snapshot_motion.h"
 #include "render/run.h"
 
 int main(int argc, char** argv) {
@@ -32,6 +33,10 @@ int main(int argc, char** argv) {
             return kExitUsage;
         }
         run.options.sets.insert(run.options.sets.begin(), snapshot.begin(), snapshot.end());
+        if (!ReadMotionFile(o.paramsFile, &run.motion, &error)) {
+            std::fprintf(stderr, "nacrel-render: %s\n", error.c_str());
+            return kExitUsage;
+        }
     }
     InstallInterruptHandlers();
     run.pluginPath = o.plugin.empty() ? headless::DefaultPluginPath() : o.plugin;

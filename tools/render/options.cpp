@@ -59,13 +59,14 @@ const char* UsageText() {
            "  --fps F              frame rate (default: the video's, else 30); a video\n"
            "                       input is resampled to it\n"
            "  --start SECONDS      host time of the first frame (default 0)\n"
-           "  --bpm B              tempo for the beat info (default 120)\n"
+           "  --bpm B              tempo for the beat info (default 120, or the snapshot's)\n"
            "parameters\n"
            "  --set NAME=VALUE     by name or display name, any case; options take an item\n"
            "                       label or index (--set Palette=\"Black Nacrel\"), on/off\n"
            "                       for booleans, numbers within the range (repeatable)\n"
            "  --params FILE        a parameter snapshot (JSON, as nacrel-live saves it),\n"
-           "                       applied before any --set\n"
+           "                       applied before any --set; its modulators move their\n"
+           "                       parameters with the host time and its tempo is used\n"
            "  --list-params        print every parameter with its kind, range or items and\n"
            "                       default, and exit\n"
            "other\n"
@@ -119,6 +120,7 @@ Status ParseOptions(int argc, const char* const* argv, Options* o) {
         } else if (arg == "--bpm") {
             if (!value() || !ParseDouble(v, &o->bpm) || o->bpm <= 0 || o->bpm > 1000)
                 return Usage("--bpm takes a tempo above 0");
+            o->bpmGiven = true;
         } else if (arg == "--start") {
             if (!value() || !ParseDouble(v, &o->start) || o->start < 0) return Usage("--start takes seconds, 0 or more");
         } else if (arg == "--set") {

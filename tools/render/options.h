@@ -27,6 +27,7 @@ struct Options {
     bool rateGiven = false;
     Rate rate;
     double bpm = 120;
+    bool bpmGiven = false;  // over a snapshot's tempo
     double start = 0;  // host time of the first frame, seconds
 
     std::string paramsFile;         // a parameter snapshot, applied before the --set ones

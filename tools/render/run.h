@@ -11,6 +11,7 @@
 #include "render/host_session.h"
 #include "render/options.h"
 #include "render/progress.h"
+#include "render/snapshot_motion.h"
 #include "render/status.h"
 
 namespace render {
@@ -21,6 +22,7 @@ struct RunContext {
     Progress::Style progress = Progress::Style::kSilent;
     std::function<void(const std::string&)> note;  // informational, silenced by --quiet
     std::function<void(const std::string&)> warn;  // always shown
+    SnapshotMotion motion;  // the --params snapshot's tempo and modulators
 };
 
 Status ListParams(const RunContext& run);
@@ -46,5 +48,17 @@ Status PlanInput(const Options& options, bool picture, int default_width, int de
 Status ResolveSettings(const std::vector<headless::ParamInfo>& params, const std::vector<std::string>& sets,
                        std::vector<headless::ParamSetting>* out);
 Status ApplySettings(HostSession& session, const std::vector<headless::ParamSetting>& settings);
+
+// The snapshot's modulators, bound to the plug-in's parameters, each with the
+// value it swings around (the last setting of it, or its default).
+struct ClipMotion {
+    std::vector<BoundModulator> bound;
+    std::vector<float> base, sent;
+    double bpm = 120;  // --bpm, else the snapshot's tempo
+};
+Status PrepareMotion(const RunContext& run, const std::vector<headless::ParamInfo>& params,
+                     const std::vector<headless::ParamSetting>& settings, ClipMotion* out);
+// Sends each modulated parameter's value at `seconds` where it changed.
+Status ApplyMotion(HostSession& session, ClipMotion& motion, double seconds, long frame);
 
 }  // namespace render

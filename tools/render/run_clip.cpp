@@ -37,6 +37,8 @@ Status RenderClip(const RunContext& run) {
     std::vector<headless::ParamSetting> settings;
     if (Status s = ResolveSettings(session->Params(), o.sets, &settings); !s.ok()) return s;
     if (Status s = ApplySettings(*session, settings); !s.ok()) return s;
+    ClipMotion motion;
+    if (Status s = PrepareMotion(run, session->Params(), settings, &motion); !s.ok()) return s;
 
     sink_options.path = o.output;
     sink_options.width = plan.width;
@@ -47,7 +49,7 @@ Status RenderClip(const RunContext& run) {
     std::unique_ptr<FrameSink> sink;
     if (Status s = OpenSink(sink_options, &sink); !s.ok()) return s;
 
-    const HostClock clock{o.start, plan.rate.Value(), o.bpm};
+    const HostClock clock{o.start, plan.rate.Value(), motion.bpm};
     run.note("input " + source.Describe() + " -> " + OutputKindName(sink_options.kind) + " " + o.output + ", " +
              std::to_string(plan.width) + "x" + std::to_string(plan.height) + " at " + plan.rate.Text() + " fps");
     Progress progress(stderr, run.progress);
@@ -64,7 +66,8 @@ Status RenderClip(const RunContext& run) {
             break;  // the input ended
         }
         input = FitPicture(input, source.Width(), source.Height(), plan.width, plan.height);
-        if (Status s = session->RenderFrame(frame, input, clock.Seconds(frame), float(o.bpm), clock.BarPhase(frame),
+        if (Status s = ApplyMotion(*session, motion, clock.Seconds(frame), frame); !s.ok()) return s;
+        if (Status s = session->RenderFrame(frame, input, clock.Seconds(frame), float(motion.bpm), clock.BarPhase(frame),
                                             &output);
             !s.ok())
             return s;

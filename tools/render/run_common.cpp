@@ -77,4 +77,40 @@ Status ApplySettings(HostSession& session, const std::vector<ParamSetting>& sett
     return Status::Ok();
 }
 
+Status PrepareMotion(const RunContext& run, const std::vector<ParamInfo>& params,
+                     const std::vector<ParamSetting>& settings, ClipMotion* out) {
+    const SnapshotMotion& m = run.motion;
+    out->bpm = m.hasTempo && !run.options.bpmGiven ? m.bpm : run.options.bpm;
+    for (const Modulator& mod : m.modulators) {
+        BoundModulator b;
+        std::string error;
+        if (!BindModulator(mod, params, &b, &error)) return Fail(kExitUsage, run.options.paramsFile + ": " + error);
+        if (mod.depth <= 0) continue;
+        float base = params[b.index].defaultValue;
+        for (const ParamSetting& s : settings)
+            if (s.index == params[b.index].index) base = s.value;
+        out->bound.push_back(b);
+        out->base.push_back(base);
+        out->sent.push_back(base);
+    }
+    return Status::Ok();
+}
+
+Status ApplyMotion(HostSession& session, ClipMotion& motion, double seconds, long frame) {
+    const double beats = seconds * motion.bpm / 60.0;
+    for (size_t i = 0; i < motion.bound.size(); ++i) {
+        const BoundModulator& b = motion.bound[i];
+        const float v = ModulatedValue(b, motion.base[i], seconds, beats);
+        if (v == motion.sent[i]) continue;
+        ParamSetting s;
+        s.index = static_cast<uint32_t>(b.index);
+        s.value = v;
+        s.name = b.mod.param;
+        s.shown = "modulated, frame " + std::to_string(frame);
+        if (Status st = session.Set(s); !st.ok()) return st;
+        motion.sent[i] = v;
+    }
+    return Status::Ok();
+}
+
 }  // namespace render

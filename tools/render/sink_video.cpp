@@ -28,10 +28,11 @@ public:
         return Status::Ok();
     }
     Status Write(const std::vector<uint8_t>& rgba) override {
-        std::vector<uint8_t> picture = rgba;
-        PrepareForFile(options_, picture);
-        headless::FlipRows(picture, options_.width, options_.height);  // ffmpeg wants the top row first
-        if (!encoder_.Write(picture.data(), picture.size())) return EncoderFailed();
+        // The buffer keeps its size from frame to frame: no allocation after the first.
+        picture_.assign(rgba.begin(), rgba.end());
+        PrepareForFile(options_, picture_);
+        headless::FlipRows(picture_, options_.width, options_.height);  // ffmpeg wants the top row first
+        if (!encoder_.Write(picture_.data(), picture_.size())) return EncoderFailed();
         ++frames_;
         return Status::Ok();
     }
@@ -55,6 +56,7 @@ private:
     PendingFile file_;    // declared before the encoder: the encoder is stopped first
     Subprocess encoder_;
     long frames_ = 0;
+    std::vector<uint8_t> picture_;
 };
 
 }  // namespace

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -220,6 +224,8 @@ TEST(LiveCli, BrokenInputGivesAClearMessageAndExitCodeNeverAHang) {
     Scratch dir("live_broken");
     WriteText(dir / "not a video.mp4", "this is text");
     WriteText(dir / "bad script.txt", "3 dance\n");
+    WriteText(dir / "bad motion.json",
+              "{\"parameters\": {}, \"modulators\": [{\"parameter\": \"Bands\", \"shape\": \"wobble\"}]}");
     const struct {
         std::vector<std::string> args;
         int code;
@@ -235,6 +241,10 @@ TEST(LiveCli, BrokenInputGivesAClearMessageAndExitCodeNeverAHang) {
         {{"--script", dir / "bad script.txt"}, 2, "unknown command 'dance'"},
         {{"--script", dir / "missing.txt"}, 3, "cannot read script"},
         {{"--params", dir / "not a video.mp4"}, 2, "not a parameter snapshot"},
+        {{"--record", dir / "one.png"}, 2, "--record takes a video or a PNG sequence"},
+        {{"--record", dir / "take.avi"}, 2, "cannot tell the output format"},
+        {{"--fps", "0"}, 2, "--fps takes a rate above 0"},
+        {{"--params", dir / "bad motion.json"}, 2, "modulator 1: \"shape\" takes"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -306,6 +316,264 @@ TEST(LiveCli, HostLinksNeitherGlewNorAGlLibrary) {
     EXPECT_NE(elf.out.find("libglfw"), std::string::npos) << elf.out;
     for (const char* lib : {"libGLEW", "libGL.so", "libOpenGL", "libGLX"})
         EXPECT_EQ(elf.out.find(lib), std::string::npos) << lib << " in\n" << elf.out;
+}
+
+// ------------------------------------------------------------ the bench
+
+// Every "{key}" in `text` replaced by its value.
+std::string Fill(std::string text, const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [key, value] : values)
+        for (size_t at; (at = text.find("{" + key + "}")) != std::string::npos;) text.replace(at, key.size() + 2, value);
+    return text;
+}
+
+bool Same(const Picture& a, const Picture& b) { return a.w == b.w && a.h == b.h && a.rgba == b.rgba; }
+
+// The largest channel difference between columns [x0, x1) of two pictures.
+int WorstInColumns(const Picture& a, const Picture& b, int x0, int x1) {
+    int worst = 0;
+    for (int y = 0; y < a.h; ++y)
+        for (int x = x0; x < x1; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const size_t i = (size_t(y) * a.w + x) * 4 + c;
+                worst = std::max(worst, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+            }
+    return worst;
+}
+
+// Nothing but `names` in the folder: no partial recording left anywhere.
+void ExpectOnlyFiles(const std::string& dir, std::vector<std::string> names) {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) found.push_back(e.path().filename().string());
+    std::sort(found.begin(), found.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(found, names);
+}
+
+// The bench's scripts: reload, modulation, the split view and recording,
+// each a script run with the checks of what it left.
+TEST(LiveCli, BenchScriptsReloadModulateSplitAndRecord) {
+    Scratch dir("live_bench");
+    const std::string nacrel_copy = dir / "nacrel.so";
+    std::filesystem::copy_file(NACREL_PLUGIN, nacrel_copy);
+    {  // a build cut short: the first 100 kB of the plug-in
+        std::ifstream in(NACREL_PLUGIN, std::ios::binary);
+        std::string head(100000, '\0');
+        in.read(head.data(), std::streamsize(head.size()));
+        WriteText(dir / "broken.so", head);
+    }
+    // An encoder that dies after a few frames, as on a full disk.
+    std::filesystem::create_directory(dir / "bin");
+    WriteText(dir / "bin/ffmpeg", "#!/bin/sh\nhead -c 100000 >/dev/null\nexit 1\n");
+    std::filesystem::permissions(dir / "bin/ffmpeg", std::filesystem::perms::owner_all);
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"dir", dir.Path()}, {"fake", HEADLESS_FAKE_PLUGIN}, {"nacrel", nacrel_copy}, {"broken", dir / "broken.so"}};
+
+    struct Case {
+        const char* name;
+        std::string plugin;
+        const char* script;
+        std::vector<std::string> args;
+        std::function<void(const ToolRun&)> check;
+        bool dyingEncoder = false;
+    };
+    const std::vector<uint8_t> performer5 = PerformerAt(kW, kH, 5);
+    const std::vector<Case> cases = {
+        {"a reload to another plug-in, a broken file and back keeps the values and every GL object is released",
+         nacrel_copy,
+         "1 set Bands=12\n1 mod Bands sine 1hz 0.3\n2 reload {fake}\n3 reload {broken}\n5 screenshot {dir}/broken.png\n"
+         "6 reload {nacrel}\n7 save {dir}/look.json\n",
+         {"--frames", "8", "--check"},
+         [&](const ToolRun& run) {
+             EXPECT_EQ(run.exitCode, 0) << Show(run);
+             EXPECT_NE(run.err.find("reloaded Headless Fake"), std::string::npos) << Show(run);
+             EXPECT_NE(run.err.find("not a whole plug-in"), std::string::npos) << Show(run);
+             EXPECT_NE(run.err.find("reloaded Orvo Nacrel"), std::string::npos) << Show(run);
+             // Only the broken file's warning: no broken rule, no object left by a plug-in.
+             EXPECT_EQ(run.err.find("warning: GL"), std::string::npos) << Show(run);
+             EXPECT_NE(run.err.find("every GL object released (8 frames)"), std::string::npos) << Show(run);
+             // With no plug-in the input is shown, as it came.
+             Picture shot;
+             ASSERT_TRUE(shot.Read(dir / "broken.png"));
+             int worst = 0;
+             for (size_t i = 0; i < performer5.size(); i += 4)
+                 for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(performer5[i + c]) - int(shot.rgba[i + c])));
+             EXPECT_LE(worst, 1) << "the window did not show the input while no plug-in was loaded";
+             // The value and the modulator outlived the round trip.
+             const std::string json = ReadText(dir / "look.json");
+             EXPECT_NE(json.find("\"Bands\": 12,"), std::string::npos) << json;
+             EXPECT_NE(json.find("{\"parameter\": \"Bands\", \"shape\": \"sine\", \"rate\": 1.0, \"unit\": \"hz\", "
+                                 "\"depth\": 0.3, \"phase\": 0.0}"),
+                       std::string::npos)
+                 << json;
+         }},
+        {"the split shows the input left of the divider and the effect right of it, in screenshots too",
+         HEADLESS_FAKE_PLUGIN,
+         "1 set Level=0.9\n2 still on\n3 split 0.25\n4 screenshot {dir}/split.png\n5 ab on\n5 screenshot {dir}/input.png\n"
+         "6 ab off\n6 screenshot {dir}/effect.png\n",
+         {"--frames", "7", "--check"},
+         [&](const ToolRun& run) {
+             EXPECT_EQ(run.exitCode, 0) << Show(run);
+             EXPECT_EQ(run.err.find("warning"), std::string::npos) << Show(run);
+             Picture split, input, effect;
+             ASSERT_TRUE(split.Read(dir / "split.png"));
+             ASSERT_TRUE(input.Read(dir / "input.png"));
+             ASSERT_TRUE(effect.Read(dir / "effect.png"));
+             EXPECT_EQ(WorstInColumns(split, input, 0, kW / 4), 0);
+             EXPECT_EQ(WorstInColumns(split, effect, kW / 4, kW), 0);
+             EXPECT_GT(WorstInColumns(input, effect, 0, kW), 100) << "input and effect alike: the test proves nothing";
+         }},
+        {"an H.264 recording of frames 2 to 5", HEADLESS_FAKE_PLUGIN, "2 record on\n6 record off\n",
+         {"--frames", "8", "--record", dir / "rec.mp4"},
+         [&](const ToolRun& run) {
+             EXPECT_EQ(run.exitCode, 0) << Show(run);
+             const render_test::Media m = render_test::ProbeMedia(dir / "rec.mp4");
+             EXPECT_EQ(m.codec, "h264");
+             EXPECT_EQ(m.width, kW);
+             EXPECT_EQ(m.height, kH);
+             EXPECT_EQ(m.frames, 4);
+         }},
+        {"a VP9 recording keeps the effect's alpha", HEADLESS_FAKE_PLUGIN, "1 record on\n",
+         {"--frames", "4", "--record", dir / "rec.webm", "--fps", "25"},
+         [&](const ToolRun& run) {
+             EXPECT_EQ(run.exitCode, 0) << Show(run);
+             const render_test::Media m = render_test::ProbeMedia(dir / "rec.webm");
+             EXPECT_EQ(m.codec, "vp9");
+             EXPECT_EQ(m.frames, 3);  // recorded until the run ended, then kept
+             EXPECT_EQ(m.maxAlpha, 255);
+         }},
+        {"a PNG-sequence recording of the split view", HEADLESS_FAKE_PLUGIN,
+         "1 set Level=0.9\n1 split 0.5\n2 record on\n4 record off\n",
+         {"--frames", "6", "--record", dir / "seq%04d.png", "--check"},
+         [&](const ToolRun& run) {
+             EXPECT_EQ(run.exitCode, 0) << Show(run);
+             EXPECT_EQ(run.err.find("warning"), std::string::npos) << Show(run);
+             Picture first;
+             ASSERT_TRUE(first.Read(dir / "seq0001.png"));
+             ASSERT_TRUE(Picture().Read(dir / "seq0002.png"));
+             EXPECT_FALSE(std::filesystem::exists(dir / "seq0003.png"));
+             // Left: the keyed performer's transparent corner; right: the
+             // effect's opaque colour.
+             EXPECT_EQ(first.rgba[(size_t(kH - 3) * kW + 2) * 4 + 3], 0);
+             EXPECT_EQ(first.rgba[(size_t(kH - 3) * kW + kW - 3) * 4 + 3], 255);
+         }},
+        {"a dying encoder stops the recording, keeps the window and leaves no file", HEADLESS_FAKE_PLUGIN, "",
+         {"--frames", "12", "--record", dir / "lost.mp4", "--check"},
+         [&](const ToolRun& run) {
+             EXPECT_EQ(run.exitCode, 0) << Show(run);
+             EXPECT_NE(run.err.find("recording stopped, nothing kept"), std::string::npos) << Show(run);
+             EXPECT_NE(run.err.find("every GL object released (12 frames)"), std::string::npos) << Show(run);
+             EXPECT_FALSE(std::filesystem::exists(dir / "lost.mp4"));
+         },
+         true},
+    };
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(dir / "script.txt", Fill(c.script, names));
+        std::vector<std::string> argv = {"timeout", "-k", "10", "600", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24",
+                                         NACREL_LIVE_EXE, "--plugin", c.plugin, "--size", "256x144", "--script",
+                                         dir / "script.txt"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        setenv("FX_DEMO_CLOCK", "1", 1);
+        if (c.dyingEncoder) setenv("PATH", (dir / "bin" + ":" + path).c_str(), 1);
+        const ToolRun run = RunProgram(argv);
+        setenv("PATH", path.c_str(), 1);
+        ASSERT_NE(run.exitCode, kTimedOut) << Show(run);
+        c.check(run);
+    }
+    // Whatever failed, no partial recording is left behind.
+    ExpectOnlyFiles(dir.Path(), {"nacrel.so", "broken.so", "bin", "script.txt", "broken.png", "look.json", "split.png",
+                                 "input.png", "effect.png", "rec.mp4", "rec.webm", "seq0001.png", "seq0002.png"});
+}
+
+// A modulated run repeats exactly, and its snapshot (tempo and modulators)
+// renders the same frames offline, every time and as the live run did;
+// without the modulators the picture differs.
+TEST(LiveCli, ModulatedRunsRepeatAndTheirSnapshotRendersOffline) {
+    Scratch dir("live_mod");
+    // At frame 6 (0.2 s) Bands' square is in its low half at 140 bpm and in
+    // its high half at 120: the offline run must take the snapshot's tempo.
+    WriteText(dir / "mod.txt", "0 mod Bands square 0.9b 0.5\n0 mod Relief triangle 0.7hz 0.4 0.25\n0 save " +
+                                   (dir / "mod.json") + "\n");
+    WriteText(dir / "plain.txt", "0 save " + (dir / "plain.json") + "\n");
+    for (const char* run_name : {"a", "b"}) {
+        const ToolRun run = RunLive({"--size", "128x72", "--frames", "7", "--bpm", "140", "--script", dir / "mod.txt",
+                                     "--screenshot", dir / (std::string(run_name) + ".png")});
+        ASSERT_EQ(run.exitCode, 0) << Show(run);
+    }
+    const ToolRun plain = RunLive({"--size", "128x72", "--frames", "7", "--bpm", "140", "--script", dir / "plain.txt",
+                                   "--screenshot", dir / "plain.png"});
+    ASSERT_EQ(plain.exitCode, 0) << Show(plain);
+    Picture a, b, p;
+    ASSERT_TRUE(a.Read(dir / "a.png"));
+    ASSERT_TRUE(b.Read(dir / "b.png"));
+    ASSERT_TRUE(p.Read(dir / "plain.png"));
+    EXPECT_TRUE(Same(a, b)) << "a modulated run did not repeat";
+    EXPECT_GT(MeanDifferenceInside(a, p, PerformerAt(128, 72, 6)), 3.0) << "the modulators changed nothing";
+
+    const std::string json = ReadText(dir / "mod.json");
+    EXPECT_NE(json.find("\"tempo\": {\"bpm\":140.0}"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"shape\": \"square\", \"rate\": 0.9, \"unit\": \"beats\""), std::string::npos) << json;
+    auto render = [&](const std::string& snapshot, const std::string& out) {
+        return RunProgram({NACREL_RENDER_EXE, "-q", "--plugin", NACREL_PLUGIN, "--params", snapshot, "--size", "128x72",
+                           "--frames", "7", "--background", "black", "-o", out});
+    };
+    for (const char* out : {"r1.png", "r2.png"}) {
+        const ToolRun run = render(dir / "mod.json", dir / out);
+        ASSERT_EQ(run.exitCode, 0) << Show(run);
+    }
+    const ToolRun still = render(dir / "plain.json", dir / "rp.png");
+    ASSERT_EQ(still.exitCode, 0) << Show(still);
+    Picture r1, r2, rp;
+    ASSERT_TRUE(r1.Read(dir / "r1.png"));
+    ASSERT_TRUE(r2.Read(dir / "r2.png"));
+    ASSERT_TRUE(rp.Read(dir / "rp.png"));
+    EXPECT_TRUE(Same(r1, r2)) << "the snapshot rendered differently twice";
+    // Offline, the same frames as live: the same host time, tempo and values.
+    EXPECT_LE(WorstInColumns(a, r1, 0, 128), 2) << "nacrel-render's frame 7 is not the live run's";
+    EXPECT_GT(MeanDifferenceInside(r1, rp, PerformerAt(128, 72, 6)), 3.0) << "nacrel-render ignored the modulators";
+    // A modulator on what is not a range is refused, naming it.
+    WriteText(dir / "bad.json", "{\"parameters\": {}, \"modulators\": [{\"parameter\": \"Palette\"}]}");
+    const ToolRun bad = render(dir / "bad.json", dir / "never.png");
+    EXPECT_EQ(bad.exitCode, 2) << Show(bad);
+    EXPECT_NE(bad.err.find("not a range"), std::string::npos) << Show(bad);
+}
+
+// --watch in a live run: a rebuild written in two parts (as a linker does)
+// reloads the plug-in once, after the file has gone quiet, while a
+// recording goes on through the reload.
+TEST(LiveCli, WatchReloadsARebuiltPluginOnceItIsWhole) {
+    Scratch dir("live_watch");
+    const std::string watched = dir / "watched.so";
+    std::filesystem::copy_file(HEADLESS_FAKE_PLUGIN, watched);
+    const std::string whole = ReadText(HEADLESS_FAKE_PLUGIN);
+    std::thread rebuild([&] {
+        // The recording starts once the window runs (30 frames): its pending
+        // file says the run is under way.
+        for (int i = 0; i < 600; ++i) {
+            bool started = false;
+            for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+                started |= e.path().filename().string().rfind(".clip.mp4.partial", 0) == 0;
+            if (started) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::ofstream out(watched, std::ios::binary | std::ios::trunc);
+        out.write(whole.data(), std::streamsize(whole.size() / 2));
+        out.flush();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        out.write(whole.data() + whole.size() / 2, std::streamsize(whole.size() - whole.size() / 2));
+    });
+    const ToolRun run = RunProgram({"timeout", "-k", "10", "600", "xvfb-run", "-a", NACREL_LIVE_EXE, "--plugin", watched,
+                                    "--watch", "--size", "64x36", "--duration", "8", "--record", dir / "clip.mp4"});
+    rebuild.join();
+    ASSERT_EQ(run.exitCode, 0) << Show(run);
+    const size_t first = run.err.find("reloaded Headless Fake from " + watched);
+    EXPECT_NE(first, std::string::npos) << Show(run);
+    EXPECT_EQ(run.err.find("reloaded", first + 1), std::string::npos) << "reloaded more than once\n" << Show(run);
+    EXPECT_EQ(run.err.find("reload failed"), std::string::npos) << Show(run);
+    EXPECT_NE(run.err.find("every GL object released"), std::string::npos) << Show(run);
+    EXPECT_GT(render_test::ProbeMedia(dir / "clip.mp4").frames, 30);
 }
 
 }  // namespace

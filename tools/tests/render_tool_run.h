@@ -49,6 +49,7 @@ public:
     }
     ~Scratch() { std::filesystem::remove_all(path_); }
     std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    std::string Path() const { return path_.string(); }
     const std::filesystem::path& path() const { return path_; }
     std::vector<std::string> Files() const {
         std::vector<std::string> names;

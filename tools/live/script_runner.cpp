@@ -1,0 +1,51 @@
+#include "live/script_runner.h"
+
+namespace live {
+
+using render::Status;
+
+Status ScriptRunner::Read(const std::string& path) {
+    path_ = path;
+    if (path.empty()) return Status::Ok();
+    return ReadScript(path, &steps_);
+}
+
+Status ScriptRunner::Resolve(const std::vector<headless::ParamInfo>& params) {
+    return ResolveScript(params, path_, &steps_);
+}
+
+bool ScriptRunner::HasRecordSteps() const {
+    for (const ScriptStep& step : steps_)
+        if (step.kind == ScriptStep::kRecord) return true;
+    return false;
+}
+
+Status ScriptRunner::RunDue(long frame, ViewState& view, ScriptTarget& target) {
+    while (next_ < steps_.size() && steps_[next_].frame <= frame)
+        if (Status s = Apply(steps_[next_++], view, target); !s.ok()) return s;
+    return Status::Ok();
+}
+
+Status ScriptRunner::Apply(const ScriptStep& step, ViewState& view, ScriptTarget& target) {
+    switch (step.kind) {
+        case ScriptStep::kSet: return target.SetParam(step.setting);
+        case ScriptStep::kResize: return target.ResizeWindow(step.width, step.height);
+        case ScriptStep::kScreenshot: view.screenshotRequest = step.text; return Status::Ok();
+        case ScriptStep::kStill: view.still = step.on; return Status::Ok();
+        case ScriptStep::kAB: view.mode = step.on ? ViewMode::kInput : ViewMode::kEffect; return Status::Ok();
+        case ScriptStep::kBackground: view.background = step.background; return Status::Ok();
+        case ScriptStep::kParams: return target.LoadSnapshot(step.text);
+        case ScriptStep::kSave: return target.SaveSnapshot(step.text);
+        case ScriptStep::kQuit: view.quit = true; return Status::Ok();
+        case ScriptStep::kReload: return target.Reload(step.text);
+        case ScriptStep::kMod: return target.Modulate(step.mod);
+        case ScriptStep::kSplit:
+            view.mode = ViewMode::kSplit;
+            view.divider = step.split;
+            return Status::Ok();
+        case ScriptStep::kRecord: return target.Record(step.on);
+    }
+    return Status::Ok();
+}
+
+}  // namespace live
