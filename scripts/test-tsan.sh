@@ -10,6 +10,6 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNACREL_SAN
 cmake --build build-tsan --parallel "$(nproc)" --target live_tests
 export LIBGL_ALWAYS_SOFTWARE=1
 export EGL_PLATFORM=surfaceless
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/sanitize/tsan-mesa.supp"
 ctest --no-tests=error --test-dir build-tsan -R '^(Live|ParamSnapshot|KeyFilter)' --output-on-failure \
   --parallel 2 --timeout 1800 "$@" 2>&1 | tee build-tsan/ctest.log
