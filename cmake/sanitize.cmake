@@ -7,18 +7,28 @@
 #                       with an error (build-asan/, scripts/test.sh).
 #   NACREL_FUZZ=ON      the same with clang's coverage for libFuzzer, and the
 #                       nacrel-fuzz target (build-fuzz/, scripts/fuzz.sh).
+#   NACREL_SANITIZE=thread  ThreadSanitizer instead, for the tools that run
+#                       threads (build-tsan/, scripts/test-tsan.sh).
 #
 # The plug-in is a module the host dlopens: the sanitizer runtime lives in the
 # executable that loads it, so the module may keep the runtime's symbols
 # undefined (clang links no runtime into shared objects).
-option(NACREL_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(NACREL_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer (or 'thread': ThreadSanitizer)" OFF)
 option(NACREL_FUZZ "Build with clang's fuzzer coverage and add the nacrel-fuzz target (clang only)" OFF)
 
 if(NACREL_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "NACREL_FUZZ needs clang (configure with CC=clang CXX=clang++)")
 endif()
 
-if(NACREL_SANITIZE OR NACREL_FUZZ)
+if(NACREL_SANITIZE STREQUAL "thread")
+  if(NACREL_FUZZ)
+    message(FATAL_ERROR "NACREL_SANITIZE=thread and NACREL_FUZZ do not go together")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  add_compile_definitions(NACREL_SANITIZED=1)
+  set(NACREL_MODULE_ALLOWS_RUNTIME_SYMBOLS ON)
+elseif(NACREL_SANITIZE OR NACREL_FUZZ)
   # float-cast-overflow: part of clang's "undefined", not of GCC's; a float too
   # large for the integer it becomes is as undefined with either compiler.
   set(NACREL_SANITIZER_FLAGS -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all

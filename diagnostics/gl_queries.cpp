@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 
 #include "diagnostics/gpu_queries.h"
+#include "host/gl_errors.h"
 
 namespace fx::diag {
 
@@ -15,6 +16,11 @@ public:
     void Generate(int count, std::uint32_t* names) override {
         if (Loaded()) {
             glGenQueries(count, names);
+            for (int i = 0; i < count; ++i)
+                if (names[i] == 0) {
+                    host::ReadErrorsOfOwnFailedCall();  // no names: out of memory
+                    break;
+                }
         } else {
             for (int i = 0; i < count; ++i) names[i] = 0;
         }

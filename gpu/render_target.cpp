@@ -1,6 +1,7 @@
 #include "gpu/render_target.h"
 
 #include "gpu/pass.h"
+#include "host/gl_errors.h"
 #include "host/scoped_gl.h"
 
 namespace fx {
@@ -32,7 +33,7 @@ bool RenderTarget::Create(GLsizei width, GLsizei height, GLenum internalFormat) 
     if (previousUnpack != 0) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(previousUnpack));
     // A texture the driver could not give storage (out of memory) is an incomplete
     // attachment: completeness tells a failed allocation without reading the error
-    // queue, which belongs to the host.
+    // queue, which belongs to the host; only then is the error it raised read.
     bool ok = false;
     {
         host::ScopedFramebuffer bind(framebuffer_);
@@ -40,6 +41,7 @@ bool RenderTarget::Create(GLsizei width, GLsizei height, GLenum internalFormat) 
         ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
     if (!ok) {
+        host::ReadErrorsOfOwnFailedCall();
         Release();
         return false;
     }

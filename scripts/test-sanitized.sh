@@ -8,4 +8,4 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNACREL_SANITIZE=ON
 cmake --build build-asan --parallel "$(nproc)"
 source scripts/sanitizer-env.sh
-ctest --test-dir build-asan --output-on-failure --parallel 2 --timeout 1800 "$@" 2>&1 | tee build-asan/ctest.log
+ctest --no-tests=error --test-dir build-asan --output-on-failure --parallel 2 --timeout 1800 "$@" 2>&1 | tee build-asan/ctest.log

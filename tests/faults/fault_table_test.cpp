@@ -5,7 +5,7 @@
 // first with the fault armed, then clean as the reference. The faulted run
 // must give the documented answer (instantiation or frame fails, or the frame
 // goes on without the feature), keep the context-state contract after every
-// call, leave no GL error of its own pending, draw only valid premultiplied
+// call, leave no GL error pending (its own or an injected one), draw only valid premultiplied
 // colour (no NaN, alpha <= 1, rgb <= alpha) into a float framebuffer, leak no
 // GL object, and, once the fault clears, come back: in the same instance where
 // the resource is retried, after a new instantiation where a failed lazy
@@ -28,6 +28,7 @@
 #include "headless/checked_calls.h"
 #include "headless/egl_context.h"
 #include "headless/frame_io.h"
+#include "headless/image_ops.h"
 #include "headless/object_count.h"
 #include "headless/plugin.h"
 #include "headless/state_check.h"
@@ -219,12 +220,19 @@ protected:
     }
 
     // After every host call: the contract holds and the plug-in left no GL
-    // error of its own behind (injected ones are the layer's and read through it).
+    // error behind, neither the driver's nor one the layer injected in its
+    // place (the host's glGetError does not pass the layer, so it is asked).
     void CheckCall(const headless::FoundState& found, const std::string& what) {
         const std::vector<std::string> broken = headless::CheckContextState(found);
         EXPECT_TRUE(broken.empty()) << what << ": " << headless::JoinLines(broken);
+        ExpectNoErrorLeft(what);
+    }
+
+    static void ExpectNoErrorLeft(const std::string& what) {
         const std::vector<std::string> errors = headless::DrainGlErrors();
         EXPECT_TRUE(errors.empty()) << what << " left GL errors: " << headless::JoinLines(errors);
+        const unsigned injected = glfaults::TakePendingError();
+        EXPECT_EQ(injected, 0u) << what << " left the injected GL error 0x" << std::hex << injected << " unread";
     }
 
     void* Instantiate(int w, int h) {
@@ -277,17 +285,8 @@ protected:
 
     // Every pixel is valid premultiplied colour.
     static void ExpectValidPremultiplied(const std::vector<float>& px, const std::string& what) {
-        for (std::size_t i = 0; i + 3 < px.size(); i += 4) {
-            const float r = px[i], g = px[i + 1], b = px[i + 2], a = px[i + 3];
-            const bool ok = std::isfinite(r) && std::isfinite(g) && std::isfinite(b) && std::isfinite(a) &&
-                            a >= -kTolerance && a <= 1 + kTolerance && r >= -kTolerance && g >= -kTolerance &&
-                            b >= -kTolerance && r <= a + kTolerance && g <= a + kTolerance && b <= a + kTolerance;
-            if (!ok) {
-                ADD_FAILURE() << what << ": pixel " << i / 4 << " is (" << r << ", " << g << ", " << b << ", " << a
-                              << "), not valid premultiplied colour";
-                return;
-            }
-        }
+        const std::string bad = headless::FirstInvalidPremultiplied(px, kTolerance);
+        EXPECT_EQ(bad, "") << what << ": not valid premultiplied colour";
     }
 
     static bool AllMarker(const std::vector<float>& px) {
@@ -341,8 +340,7 @@ protected:
                 headless::ProcessChecked(*plugin_, instance, {&input}, target, {0, 0, uint32_t(w), uint32_t(h)});
             const std::string what = std::string(inject ? "faulted" : "reference") + " frame " + std::to_string(f);
             EXPECT_TRUE(r.violations.empty()) << what << ": " << headless::JoinLines(r.violations);
-            const std::vector<std::string> errors = headless::DrainGlErrors();
-            EXPECT_TRUE(errors.empty()) << what << " left GL errors: " << headless::JoinLines(errors);
+            ExpectNoErrorLeft(what);
             const std::vector<float> px = target.ReadRgbaFloat();
             ExpectValidPremultiplied(px, what);
 

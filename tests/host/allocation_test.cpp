@@ -2,6 +2,7 @@
 // a process call makes no heap allocation in the plug-in's own code (the GL
 // driver's are its own business). Counted by alloc_count, linked into this
 // executable alone, which puts each allocation down to the module that asked.
+#include "alloc_probe.h"
 #include "headless/alloc_count.h"
 #include "host_fixture.h"
 
@@ -11,6 +12,22 @@ constexpr int kW = 80;
 constexpr int kH = 60;
 
 }  // namespace
+
+// The counter itself, watching a module that allocates in every way there is,
+// on the counting thread and on a thread of its own.
+TEST(AllocationCounter, CountsEveryWayToAllocate) {
+    ASSERT_TRUE(headless::alloc::Watch(reinterpret_cast<const void*>(&AllocProbeAllocate)));
+    for (int way = 0; way < kAllocProbeWays; ++way) {
+        headless::alloc::Begin();
+        AllocProbeAllocate(way);
+        EXPECT_EQ(headless::alloc::End(), 1) << AllocProbeName(way);
+    }
+    AllocProbeStartWorker();
+    headless::alloc::Begin();
+    AllocProbeAllocateOnWorker();
+    EXPECT_EQ(headless::alloc::End(), 1) << "malloc on the module's own thread";
+    AllocProbeStopWorker();
+}
 
 class AllocationTest : public HostTest {
 protected:

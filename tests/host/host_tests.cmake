@@ -31,9 +31,15 @@ gtest_discover_tests(look_tests DISCOVERY_MODE PRE_TEST
 # counter replaces malloc for the whole process. The sanitizers replace malloc
 # themselves and the two would fight, so only the plain build has it.
 if(NOT NACREL_SANITIZE AND NOT NACREL_FUZZ)
+  # A module that allocates in every way, for the counter's own test.
+  add_library(alloc_probe SHARED ${CMAKE_CURRENT_LIST_DIR}/alloc_probe.cpp)
+  target_compile_options(alloc_probe PRIVATE -Wall -Wextra -fno-builtin)
+  find_package(Threads REQUIRED)
+  target_link_libraries(alloc_probe PRIVATE Threads::Threads)
+  set_target_properties(alloc_probe PROPERTIES CXX_VISIBILITY_PRESET default)
   add_executable(alloc_tests ${CMAKE_CURRENT_LIST_DIR}/allocation_test.cpp)
   target_include_directories(alloc_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-  target_link_libraries(alloc_tests PRIVATE ffgl_headless alloc_count GTest::gtest_main)
+  target_link_libraries(alloc_tests PRIVATE ffgl_headless alloc_count alloc_probe GTest::gtest_main)
   target_compile_definitions(alloc_tests PRIVATE NACREL_PLUGIN_PATH="$<TARGET_FILE:Nacrel>")
   add_dependencies(alloc_tests Nacrel)
   gtest_discover_tests(alloc_tests DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "EGL_PLATFORM=surfaceless")

@@ -163,6 +163,12 @@ long Calls(Call call) { return S().calls[static_cast<int>(call)]; }
 long Injected() { return S().injected; }
 bool Interposed() { return S().interposed; }
 
+unsigned TakePendingError() {
+    const GLenum e = S().pendingError;
+    S().pendingError = GL_NO_ERROR;
+    return e;
+}
+
 const char* CallName(Call call) {
     switch (call) {
         case Call::kCompileShader: return "glCompileShader";

@@ -55,6 +55,11 @@ long Injected();
 // True once GLEW took at least one of this layer's wrappers: without it the
 // faults cannot reach the plug-in and a test must not pass by accident.
 bool Interposed();
+// The injected error no glGetError has read yet (0, GL_NO_ERROR, when none),
+// and from now on none. The host reads GL errors through its own entry points,
+// which never pass the layer, so this is how it sees an error the layer raised
+// and the plug-in left behind, as it would see the driver's.
+unsigned TakePendingError();
 
 const char* CallName(Call call);
 

@@ -12,6 +12,7 @@
 #include "headless/egl_context.h"
 #include "headless/frame_io.h"
 #include "headless/host_gl.h"
+#include "headless/image_ops.h"
 #include "headless/object_count.h"
 #include "headless/plugin.h"
 #include "headless/state_check.h"
@@ -39,6 +40,9 @@ struct Host {
 
 // A pointer the plug-in never handed out.
 int g_foreign_instance_object = 0;
+
+// Float rounding on top of exact premultiplication.
+constexpr float kPremultipliedTolerance = 1.0f / 512.0f;
 
 uint64_t g_calls = 0;
 uint64_t g_frames = 0;
@@ -138,7 +142,9 @@ Host& TheHost() {
             h->facts.elementCounts.push_back(h->plugin->NumParameterElements(i).value_or(ffgl::kFail));
         }
         h->plugin->Deinitialise();
-        if (!h->target.Create(kTargetSize, kTargetSize, &error)) Fatal("host render target: " + error);
+        // Float, so that a NaN, an infinity or colour above alpha stays visible.
+        if (!h->target.Create(kTargetSize, kTargetSize, &error, headless::HostFramebuffer::Format::kRgba32F))
+            Fatal("host render target: " + error);
         h->frames.reset(new HostFrames(h->target.Fbo(), h->target.ColorTexture(), foreignTexture->Handle()));
         headless::DrainGlErrors();
         h->baseline = headless::CountGlObjects();
@@ -253,6 +259,8 @@ private:
         --framesLeft_;
         const BuiltFrame built = host_.frames->Build(bytes_, arena_);
         call += ": " + built.text;
+        const bool judged = live && built.sound;
+        if (judged) host_.target.Clear(0, 0, 0, 0);  // what is read afterwards is this frame's
         const headless::HostGL& gl = headless::GL();
         gl.BindFramebuffer(GL_FRAMEBUFFER, built.framebuffer);
         gl.Viewport(built.viewport[0], built.viewport[1], built.viewport[2], built.viewport[3]);
@@ -266,7 +274,24 @@ private:
         CheckState(found, call);
         const std::string wrong = CheckProcessAnswer(result, live, built.frame != nullptr && built.hasInput);
         if (!wrong.empty()) Finding(call + ": " + wrong);
+        if (judged) CheckPicture(result, built, call);
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    // A sound frame on a live instance: it succeeds and draws valid
+    // premultiplied colour into its viewport.
+    void CheckPicture(FFMixed result, const BuiltFrame& built, const std::string& call) {
+        if (result.UIntValue != ffgl::kSuccess) Finding(call + ": a sound frame on a live instance must succeed");
+        const std::vector<float> all = host_.target.ReadRgbaFloat();
+        const int x0 = built.viewport[0], y0 = built.viewport[1], w = built.viewport[2], h = built.viewport[3];
+        std::vector<float> inside;
+        inside.reserve(static_cast<std::size_t>(w) * h * 4);
+        for (int y = y0; y < y0 + h; ++y) {
+            const auto row = all.begin() + (static_cast<std::ptrdiff_t>(y) * kTargetSize + x0) * 4;
+            inside.insert(inside.end(), row, row + static_cast<std::ptrdiff_t>(w) * 4);
+        }
+        const std::string bad = headless::FirstInvalidPremultiplied(inside, kPremultipliedTolerance);
+        if (!bad.empty()) Finding(call + ": in the viewport " + bad + ", not valid premultiplied colour");
     }
 
     // Every instance goes, the plug-in is de-initialised as before unloading,

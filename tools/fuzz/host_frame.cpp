@@ -59,7 +59,7 @@ uint32_t HostFrames::StreamTexture(int width, int height, int hwWidth, int hwHei
     return stream_.Handle();
 }
 
-uint32_t HostFrames::Texture(ByteReader& bytes, ffgl::FFGLTextureStruct& desc, std::string& text) {
+uint32_t HostFrames::Texture(ByteReader& bytes, ffgl::FFGLTextureStruct& desc, std::string& text, bool* truthful) {
     const uint8_t kind = bytes.U8() % 10;
     // The picture a real texture holds: 1..64 square-ish, hardware up to 64.
     const int width = 1 + bytes.U8() % kTargetSize;
@@ -73,6 +73,7 @@ uint32_t HostFrames::Texture(ByteReader& bytes, ffgl::FFGLTextureStruct& desc, s
     switch (kind) {
         case 0: case 1: case 2:
             desc.Handle = StreamTexture(width, height, hwWidth, hwHeight);
+            *truthful = desc.Handle != 0;
             text = "picture";
             break;
         case 3: desc.Handle = 0; text = "texture 0"; break;
@@ -103,6 +104,7 @@ uint32_t HostFrames::Texture(ByteReader& bytes, ffgl::FFGLTextureStruct& desc, s
         if (desc.HardwareWidth > kTargetSize && desc.HardwareWidth <= 16384) desc.HardwareWidth = 16385;
         if (desc.HardwareHeight > kTargetSize && desc.HardwareHeight <= 16384) desc.HardwareHeight = 16385;
         text += " described as";
+        *truthful = false;
     }
     text += " " + Size(desc.Width, desc.Height) + " in " + Size(desc.HardwareWidth, desc.HardwareHeight);
     return desc.Handle;
@@ -145,6 +147,7 @@ BuiltFrame HostFrames::Build(ByteReader& bytes, Arena& arena) {
     }
     auto** list = reinterpret_cast<ffgl::FFGLTextureStruct**>(arena.Bytes(sizeof(void*) * frame->numInputTextures));
     frame->inputTextures = list;
+    bool allTruthful = true;
     for (uint32_t i = 0; i < frame->numInputTextures; ++i) {
         if (bytes.U8() < 8) {
             list[i] = nullptr;
@@ -153,10 +156,15 @@ BuiltFrame HostFrames::Build(ByteReader& bytes, Arena& arena) {
         }
         list[i] = arena.New<ffgl::FFGLTextureStruct>();
         std::string text;
-        Texture(bytes, *list[i], text);
+        bool truthful = false;
+        Texture(bytes, *list[i], text, &truthful);
         built.text += "; " + text;
+        allTruthful = allTruthful && truthful;
     }
     built.hasInput = list[0] != nullptr;
+    // One input: a second picture of another size would replace the first.
+    built.sound = frame->numInputTextures == 1 && built.hasInput && allTruthful && built.framebuffer != 0 && frame->HostFBO == built.framebuffer &&
+                  built.viewport[2] > 0 && built.viewport[3] > 0;
     return built;
 }
 

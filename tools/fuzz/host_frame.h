@@ -27,6 +27,11 @@ constexpr int kTargetSize = 64;
 struct BuiltFrame {
     ffgl::ProcessOpenGLStruct* frame = nullptr;  // null: code 17 gets a null pointer
     bool hasInput = false;                       // at least one input struct is named
+    // A frame any careful host sends: into the host's target, which it also
+    // names as HostFBO, a viewport with pixels in it, and one input, a real
+    // picture described truthfully. On a live instance it must succeed and
+    // draw valid premultiplied colour.
+    bool sound = false;
     uint32_t framebuffer = 0;                    // what the host binds for the call
     int viewport[4] = {0, 0, kTargetSize, kTargetSize};
     std::string text;
@@ -44,7 +49,8 @@ public:
     void EndInput();
 
 private:
-    uint32_t Texture(ByteReader& bytes, ffgl::FFGLTextureStruct& desc, std::string& text);
+    // *truthful: a real picture whose description tells the truth.
+    uint32_t Texture(ByteReader& bytes, ffgl::FFGLTextureStruct& desc, std::string& text, bool* truthful);
     uint32_t StreamTexture(int width, int height, int hwWidth, int hwHeight);
 
     uint32_t target_framebuffer_, target_texture_, foreign_texture_;

@@ -14,6 +14,8 @@ void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
 void* __libc_realloc(void* p, size_t size);
 void* __libc_memalign(size_t alignment, size_t size);
+void* __libc_valloc(size_t size);
+void* __libc_pvalloc(size_t size);
 }
 
 namespace headless::alloc {
@@ -21,9 +23,10 @@ namespace {
 
 std::atomic<const void*> g_watched{nullptr};  // base address of the watched module
 std::atomic<const void*> g_self{nullptr};     // base address of this executable
-thread_local bool t_counting = false;
+// On every thread: the watched module may allocate on threads of its own.
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_count{0};
 thread_local bool t_inside = false;  // an allocation made while attributing one
-thread_local long t_count = 0;
 
 // The C and C++ runtimes: an allocation passes through them on its way from the
 // code that asked for it.
@@ -36,7 +39,7 @@ bool InRuntime(const char* path) {
 }
 
 __attribute__((noinline)) void Note() {
-    if (!t_counting || t_inside) return;
+    if (!g_counting.load(std::memory_order_relaxed) || t_inside) return;
     t_inside = true;
     void* frames[16];
     const int n = backtrace(frames, 16);
@@ -48,7 +51,8 @@ __attribute__((noinline)) void Note() {
         if (leading && info.dli_fbase == g_self.load(std::memory_order_relaxed)) continue;
         leading = false;
         if (InRuntime(info.dli_fname)) continue;
-        if (info.dli_fbase == g_watched.load(std::memory_order_relaxed)) ++t_count;
+        if (info.dli_fbase == g_watched.load(std::memory_order_relaxed))
+            g_count.fetch_add(1, std::memory_order_relaxed);
         break;
     }
     t_inside = false;
@@ -70,41 +74,69 @@ bool Watch(const void* address) {
 }
 
 void Begin() {
-    t_count = 0;
-    t_counting = true;
+    g_count.store(0);
+    g_counting.store(true);
 }
 
 long End() {
-    t_counting = false;
-    return t_count;
+    g_counting.store(false);
+    return g_count.load();
 }
 
 }  // namespace headless::alloc
 
 // The replacements. Each asks the C library's own allocator for the memory.
+// Exported from the executable (tools/CMakeLists.txt names each one to the
+// linker), so a module loaded later binds to them.
+#define ALLOC_EXPORT __attribute__((noinline, visibility("default")))
 extern "C" {
 
-__attribute__((noinline)) void* malloc(size_t size) {
+ALLOC_EXPORT void* malloc(size_t size) {
     headless::alloc::Note();
     return __libc_malloc(size);
 }
 
-__attribute__((noinline)) void* calloc(size_t count, size_t size) {
+ALLOC_EXPORT void* calloc(size_t count, size_t size) {
     headless::alloc::Note();
     return __libc_calloc(count, size);
 }
 
-__attribute__((noinline)) void* realloc(void* p, size_t size) {
+ALLOC_EXPORT void* realloc(void* p, size_t size) {
     headless::alloc::Note();
     return __libc_realloc(p, size);
 }
 
-__attribute__((noinline)) void* aligned_alloc(size_t alignment, size_t size) {
+ALLOC_EXPORT void* reallocarray(void* p, size_t count, size_t size) {
+    headless::alloc::Note();
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(count, size, &bytes)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return __libc_realloc(p, bytes);
+}
+
+ALLOC_EXPORT void* memalign(size_t alignment, size_t size) {
     headless::alloc::Note();
     return __libc_memalign(alignment, size);
 }
 
-__attribute__((noinline)) int posix_memalign(void** out, size_t alignment, size_t size) {
+ALLOC_EXPORT void* valloc(size_t size) {
+    headless::alloc::Note();
+    return __libc_valloc(size);
+}
+
+ALLOC_EXPORT void* pvalloc(size_t size) {
+    headless::alloc::Note();
+    return __libc_pvalloc(size);
+}
+
+ALLOC_EXPORT void* aligned_alloc(size_t alignment, size_t size) {
+    headless::alloc::Note();
+    return __libc_memalign(alignment, size);
+}
+
+ALLOC_EXPORT int posix_memalign(void** out, size_t alignment, size_t size) {
     headless::alloc::Note();
     if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
     void* p = __libc_memalign(alignment, size);

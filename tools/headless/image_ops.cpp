@@ -1,6 +1,8 @@
 #include "headless/image_ops.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace headless {
@@ -31,6 +33,21 @@ void FlipRows(std::vector<uint8_t>& rgba, int width, int height) {
         uint8_t* a = &rgba[size_t(y) * row];
         std::swap_ranges(a, a + row, &rgba[size_t(height - 1 - y) * row]);
     }
+}
+
+std::string FirstInvalidPremultiplied(const std::vector<float>& rgba, float tolerance) {
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const float r = rgba[i], g = rgba[i + 1], b = rgba[i + 2], a = rgba[i + 3];
+        const bool ok = std::isfinite(r) && std::isfinite(g) && std::isfinite(b) && std::isfinite(a) &&
+                        a >= -tolerance && a <= 1 + tolerance && r >= -tolerance && g >= -tolerance &&
+                        b >= -tolerance && r <= a + tolerance && g <= a + tolerance && b <= a + tolerance;
+        if (!ok) {
+            char text[160];
+            std::snprintf(text, sizeof text, "pixel %zu is (%g, %g, %g, %g)", i / 4, r, g, b, a);
+            return text;
+        }
+    }
+    return "";
 }
 
 }  // namespace headless

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace headless {
@@ -15,5 +16,11 @@ void Unpremultiply(std::vector<uint8_t>& rgba);
 void CompositeOverBlack(std::vector<uint8_t>& rgba);
 // Swaps the row order (bottom-up <-> top-down).
 void FlipRows(std::vector<uint8_t>& rgba, int width, int height);
+
+// Float RGBA (4 per pixel) checked as premultiplied colour: every channel
+// finite, alpha in [0, 1], no colour channel below 0 or above alpha, each
+// within `tolerance`. Empty when all pixels pass; otherwise the first pixel
+// that does not, as "pixel N is (r, g, b, a)".
+std::string FirstInvalidPremultiplied(const std::vector<float>& rgba, float tolerance);
 
 }  // namespace headless

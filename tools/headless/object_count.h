@@ -1,7 +1,11 @@
 // Counts the live GL objects of the current context, kind by kind, so a test
 // can check that everything a plug-in created was released.
 //
-// Probes names 1..maxName with glIs*. glIs* reports an object only once it has
+// Probes, kind by kind, every name below a freshly generated one (given back at
+// once, never bound, so no binding changes) and at least 1..minProbedName, with
+// glIs*: a driver that never reuses names (Mesa's default) hands out each new
+// name above every name it ever gave, so no live name escapes however many came
+// and went before. glIs* reports an object only once it has
 // state: a name from glGen* that was never bound (or a query never begun) does
 // not count, which is also how the driver sees it. The host's own objects
 // count too: compare a snapshot taken before with one taken after.
@@ -28,11 +32,11 @@ struct GlObjectCounts {
     std::string Describe() const;
 };
 
-// Drivers hand out names from the bottom up, so live names stay far below
-// this unless thousands of objects are alive at once.
-constexpr unsigned kDefaultMaxProbedName = 16384;
+// Names probed whatever the fresh name: a driver that reuses names gives the
+// lowest free one, and live names sit low unless thousands are alive at once.
+constexpr unsigned kDefaultMinProbedName = 16384;
 
-GlObjectCounts CountGlObjects(unsigned maxName = kDefaultMaxProbedName);
+GlObjectCounts CountGlObjects(unsigned minProbedName = kDefaultMinProbedName);
 
 // The kinds whose count changed, as "textures 4 -> 6, programs 2 -> 1";
 // empty when equal.

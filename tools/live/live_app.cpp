@@ -42,8 +42,9 @@ using render::Status;
 
 // A lock-step run gives up on an input that sends nothing for this long.
 constexpr int kInputWaitMs = 10000;
-// The live object count probes names up to here, every kObjectCountSeconds
-// (a few thousand glIs* calls: cheap, but not for every frame).
+// The live object count, every kObjectCountSeconds, probes each kind's names up
+// to a freshly generated one and at least up to here (a few thousand glIs*
+// calls: cheap, but not for every frame).
 constexpr unsigned kProbedNames = 4096;
 constexpr double kObjectCountSeconds = 2;
 // A live recording starts once the frame rate has been measured this long.

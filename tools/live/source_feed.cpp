@@ -84,8 +84,12 @@ SourceFeed::~SourceFeed() {
     stop_ = true;
     ring_.Close();
     // A worker blocked on ffmpeg's pipe (a camera that stopped sending) wakes
-    // when the child is gone.
-    if (source_) source_->Interrupt();
+    // when the child is gone. Under the lock: the worker may be replacing the
+    // source this very moment.
+    {
+        std::lock_guard<std::mutex> lock(source_mutex_);
+        if (source_) source_->Interrupt();
+    }
     if (worker_.joinable()) worker_.join();
 }
 
@@ -119,8 +123,12 @@ void SourceFeed::Run() {
     long produced = 0;
     while (!stop_) {
         const int w = width_, h = height_;
-        if (synthetic && (source_->Width() != w || source_->Height() != h))
-            source_ = render::MakeSyntheticSource(w, h, spec_.kind == SourceSpec::kSyntheticOpaque);
+        if (synthetic && (source_->Width() != w || source_->Height() != h)) {
+            std::unique_ptr<render::FrameSource> resized =
+                render::MakeSyntheticSource(w, h, spec_.kind == SourceSpec::kSyntheticOpaque);
+            std::lock_guard<std::mutex> lock(source_mutex_);
+            source_.swap(resized);
+        }
 
         const double seconds =
             lock_step_ ? double(produced) / 30.0 : std::chrono::duration<double>(Clock::now() - start).count();

@@ -59,6 +59,9 @@ private:
     SourceSpec spec_;
     bool lock_step_;
     FrameRing ring_;
+    // Replaced by the worker (a resized performer) and interrupted by the
+    // destructor: both under source_mutex_. The worker's own reads need no lock.
+    std::mutex source_mutex_;
     std::unique_ptr<render::FrameSource> source_;
     std::string description_;
     double rate_ = 30;

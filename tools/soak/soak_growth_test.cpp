@@ -17,6 +17,18 @@ soak::Sample At(long frame, int textures, long long heapMiB) {
     return s;
 }
 
+// `count` samples `every` frames apart of a heap that leaks `kibPerFrame` on
+// top of 50 MiB, every odd one with a passing peak of `peakMiB` on top.
+std::vector<soak::Sample> Leaking(int count, long every, long long kibPerFrame, long long peakMiB = 0) {
+    std::vector<soak::Sample> samples;
+    for (int i = 1; i <= count; ++i) {
+        soak::Sample s = At(i * every, 29, 50);
+        s.heapBytes += i * every * kibPerFrame * 1024 + (i % 2 == 1 ? peakMiB * kMiB : 0);
+        samples.push_back(s);
+    }
+    return samples;
+}
+
 TEST(SoakGrowth, OnlyARiseThatStaysCounts) {
     const struct {
         const char* what;
@@ -30,6 +42,13 @@ TEST(SoakGrowth, OnlyARiseThatStaysCounts) {
         {"a target let go and made again", {At(1, 29, 50), At(2, 29, 50), At(3, 28, 50), At(4, 29, 50)}, 0},
         {"one texture more than ever before", {At(1, 29, 50), At(2, 28, 50), At(3, 29, 50), At(4, 30, 50)}, 1},
         {"growth during the warm-up", {At(1, 20, 30), At(2, 29, 50), At(3, 29, 50)}, 0},
+        {"the steady level a little above a low warm-up", {At(1, 29, 53), At(2, 29, 50), At(3, 29, 53), At(4, 29, 53)}, 0},
+        {"8 KiB a frame over the default 10,000 frames", Leaking(20, 500, 8), 1},
+        {"20 KiB a frame over the short soak's 1,000", Leaking(5, 200, 20), 1},
+        {"2 KiB a frame under passing peaks of 8 MiB", Leaking(20, 500, 2, 8), 1},
+        {"no leak under passing peaks of 8 MiB", Leaking(20, 500, 0, 8), 0},
+        {"every sample in the warm-up", {At(1, 29, 50), At(2, 29, 80)}, 1},
+        {"no sample at all", {}, 1},
     };
     for (const auto& c : cases) {
         const std::vector<std::string> faults = soak::GrowthFaults(c.samples, 2);

@@ -27,9 +27,12 @@ const char* UsageText() {
            "Runs one long-lived instance of the plug-in for N frames (default 10000) in one GL context,\n"
            "with parameter sweeps and random jumps, host time running, stalling and jumping, resizes,\n"
            "extra instances and a second GL context now and then. Every --sample-every frames (default\n"
-           "500) it samples live GL objects, heap in use, resident memory and frame time, and fails\n"
-           "(exit 1) when GL objects or the heap grow between two samples after the warm-up, or when a\n"
-           "call breaks the GL context-state contract or fails. Default sizes: 64x36,96x54,80x80,48x27.\n";
+           "500) it samples live GL objects, heap in use, resident memory and frame time. It fails\n"
+           "(exit 1) when, after the warm-up (default 2 samples), a kind of GL object counts more than in\n"
+           "every earlier sample, or the heap level (the lower of a sample and the next) rises more than\n"
+           "4 MiB above the highest level of the warm-up; when no sample follows the warm-up; or when a\n"
+           "call breaks the GL context-state contract, fails or leaves a GL error. Exit 4: the CSV cannot\n"
+           "be written (the verdict is printed all the same). Default sizes: 64x36,96x54,80x80,48x27.\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options* out, bool* help, std::string* error) {

@@ -54,7 +54,11 @@ Sample TakeSample(long frame, double msPerFrame) {
 
 std::vector<std::string> GrowthFaults(const std::vector<Sample>& samples, long warmupSamples) {
     std::vector<std::string> faults;
-    if (samples.empty()) return faults;
+    if (static_cast<long>(samples.size()) <= warmupSamples) {
+        faults.push_back(std::to_string(samples.size()) + " samples, all in the warm-up of " +
+                         std::to_string(warmupSamples) + ": too few to judge growth");
+        return faults;
+    }
     // The heap level a sample stands for: the lower of it and the next sample. A
     // peak of the driver's that the next sample no longer shows is not growth; a
     // leak lifts every sample after it. The last sample stands for itself.
@@ -65,21 +69,28 @@ std::vector<std::string> GrowthFaults(const std::vector<Sample>& samples, long w
     // Against the highest earlier sample, not the one before: a resize lets a
     // render target go and the next epoch makes it again, which is no growth.
     headless::GlObjectCounts highestObjects = samples[0].objects;
-    long long highestHeap = level(0);
+    // The heap against the highest level of the warm-up, not of all earlier
+    // samples: a steady leak would lift that bar with it and never pass it.
+    long long warmupHeap = level(0);
+    for (long i = 1; i < warmupSamples; ++i) warmupHeap = std::max(warmupHeap, level(i));
+    std::size_t firstHeapRise = 0;
     for (std::size_t i = 1; i < samples.size(); ++i) {
         const Sample& b = samples[i];
         const bool judged = static_cast<long>(i) >= warmupSamples;
-        const std::string at = "frame " + std::to_string(b.frame) + ": ";
         if (judged && Grew(highestObjects, b.objects))
-            faults.push_back(at + "GL objects grew: " + headless::DescribeObjectChange(highestObjects, b.objects));
-        const long long heap = level(i);
-        if (judged && heap - highestHeap > kHeapToleranceBytes)
-            faults.push_back(at + "heap grew to " + std::to_string(heap / 1024) + " KiB, " +
-                             std::to_string((heap - highestHeap) / 1024) +
-                             " KiB above the highest earlier level (tolerance " +
-                             std::to_string(kHeapToleranceBytes / 1024) + " KiB)");
+            faults.push_back("frame " + std::to_string(b.frame) + ": GL objects grew: " +
+                             headless::DescribeObjectChange(highestObjects, b.objects));
+        if (judged && firstHeapRise == 0 && level(i) - warmupHeap > kHeapToleranceBytes) firstHeapRise = i;
         highestObjects = Highest(highestObjects, b.objects);
-        highestHeap = std::max(highestHeap, heap);
+    }
+    if (firstHeapRise != 0) {
+        const std::size_t last = samples.size() - 1;
+        faults.push_back("frame " + std::to_string(samples[firstHeapRise].frame) + ": heap level " +
+                         std::to_string(level(firstHeapRise) / 1024) + " KiB, " +
+                         std::to_string((level(firstHeapRise) - warmupHeap) / 1024) +
+                         " KiB above the warm-up's highest (tolerance " + std::to_string(kHeapToleranceBytes / 1024) +
+                         " KiB); " + std::to_string((level(last) - warmupHeap) / 1024) + " KiB above it at frame " +
+                         std::to_string(samples[last].frame));
     }
     return faults;
 }
@@ -97,8 +108,7 @@ void PrintTableRow(std::FILE* out, const Sample& s) {
     std::fflush(out);
 }
 
-bool WriteCsv(const std::string& path, const std::vector<Sample>& samples) {
-    std::ofstream csv(path);
+bool WriteCsv(std::ostream& csv, const std::vector<Sample>& samples) {
     csv << "frame,textures,framebuffers,renderbuffers,buffers,vertex_arrays,programs,shaders,queries,samplers,"
            "heap_bytes,resident_bytes,ms_per_frame\n";
     for (const Sample& s : samples) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,22 +22,23 @@ struct Sample {
 // The heap in use swings by several MiB from one sample to the next on a
 // software renderer (Mesa keeps and frees its own caches as the work changes),
 // so heap growth is judged as a level (the lower of a sample and the next one)
-// against the highest earlier level: a leak lifts every sample after it and soon
-// passes it, the driver's passing peaks do not. This is the margin above it
-// allowed for the allocator's own noise.
+// against the highest level of the warm-up: a leak, however slow, lifts every
+// sample after it and in time passes it; the driver's passing peaks do not.
+// This is the margin above it allowed for the allocator's own noise.
 constexpr long long kHeapToleranceBytes = 4 * 1024 * 1024;
 
 // Measures everything but the frame time (the caller's) in the current context.
 Sample TakeSample(long frame, double msPerFrame);
 
 // One message per sample after the warm-up with more GL objects of a kind than
-// any earlier sample had, or whose heap level rose more than the tolerance above
-// every earlier level.
+// any earlier sample had, and one for the first sample whose heap level is more
+// than the tolerance above the warm-up's highest level. Samples that all fall
+// in the warm-up are a fault too: nothing was judged.
 std::vector<std::string> GrowthFaults(const std::vector<Sample>& samples, long warmupSamples);
 
 void PrintTableHeader(std::FILE* out);
 void PrintTableRow(std::FILE* out, const Sample& s);
-// Writes every sample as CSV; false when the file cannot be written.
-bool WriteCsv(const std::string& path, const std::vector<Sample>& samples);
+// Writes every sample as CSV; false when the stream failed.
+bool WriteCsv(std::ostream& csv, const std::vector<Sample>& samples);
 
 }  // namespace soak

@@ -111,6 +111,55 @@ TEST_F(ObjectCountTest, SeesEachKindCreatedAndReleased) {
     EXPECT_TRUE(headless::DrainGlErrors().empty());
 }
 
+// Drivers that never reuse names (llvmpipe) hand out ever higher ones: after a
+// long run every new object lies far above any fixed bound.
+TEST_F(ObjectCountTest, SeesAnObjectAfterTwentyThousandNamesCameAndWent) {
+    for (const Kind& k : Kinds()) {
+        SCOPED_TRACE(k.name);
+        const GlObjectCounts before = headless::CountGlObjects();
+        for (int i = 0; i < 20000; ++i) k.destroy(k.create());
+        const GLuint name = k.create();
+        ASSERT_GT(name, 20000u) << "the driver reused names; nothing to show here";
+        const GlObjectCounts during = headless::CountGlObjects();
+        GlObjectCounts expected = before;
+        expected.*k.field += 1;
+        EXPECT_EQ(during, expected) << headless::DescribeObjectChange(before, during);
+        k.destroy(name);
+        EXPECT_EQ(headless::CountGlObjects(), before);
+    }
+    EXPECT_TRUE(headless::DrainGlErrors().empty());
+}
+
+// The probe generates and gives back a name of each kind; whatever the host
+// has bound stays bound.
+TEST_F(ObjectCountTest, CountingLeavesTheBindingsAsItFoundThem) {
+    GLuint texture = 0, buffer = 0, vertexArray = 0, framebuffer = 0;
+    GL().GenTextures(1, &texture);
+    GL().BindTexture(GL_TEXTURE_2D, texture);
+    GL().GenBuffers(1, &buffer);
+    GL().BindBuffer(GL_ARRAY_BUFFER, buffer);
+    GL().GenVertexArrays(1, &vertexArray);
+    GL().BindVertexArray(vertexArray);
+    GL().GenFramebuffers(1, &framebuffer);
+    GL().BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    const headless::FoundState found = headless::SnapshotFoundState();
+    const std::string boundBefore = headless::JoinLines(headless::CheckContextState(found));
+    const GlObjectCounts counts = headless::CountGlObjects();
+    EXPECT_EQ(headless::JoinLines(headless::CheckContextState(found)), boundBefore);
+    EXPECT_EQ(found.drawFramebuffer, static_cast<int>(framebuffer));
+    EXPECT_EQ(counts.textures, 1);
+    EXPECT_EQ(counts.framebuffers, 1);
+    EXPECT_TRUE(headless::DrainGlErrors().empty());
+    GL().BindFramebuffer(GL_FRAMEBUFFER, 0);
+    GL().BindVertexArray(0);
+    GL().BindBuffer(GL_ARRAY_BUFFER, 0);
+    GL().BindTexture(GL_TEXTURE_2D, 0);
+    GL().DeleteFramebuffers(1, &framebuffer);
+    GL().DeleteVertexArrays(1, &vertexArray);
+    GL().DeleteBuffers(1, &buffer);
+    GL().DeleteTextures(1, &texture);
+}
+
 TEST_F(ObjectCountTest, ContextsKeepTheirObjectsApart) {
     // Tests that check per-context sharing need contexts that share nothing,
     // and creating the second one must not switch the first one out.

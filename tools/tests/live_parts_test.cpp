@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <thread>
 
 #include "live/frame_ring.h"
@@ -279,6 +281,23 @@ TEST(LiveSources, SpecsNameTheRightKindOfSource) {
         live::SourceSpec spec;
         std::string error;
         EXPECT_FALSE(live::ParseSourceSpec(bad, &spec, &error)) << bad;
+    }
+}
+
+// The window resizes just before the feed is stopped: the worker makes the
+// performer again at the new size (and draws its first frame, which takes a
+// while at 1280x720) as the destructor interrupts the source. Under
+// ThreadSanitizer (scripts/test-tsan.sh) an unguarded source shows as a race.
+TEST(LiveSources, StopsWhileTheWorkerFollowsAResize) {
+    for (int round = 0; round < 6; ++round) {
+        live::SourceSpec spec;
+        std::unique_ptr<live::SourceFeed> feed;
+        ASSERT_TRUE(live::SourceFeed::Start(spec, 16, 16, false, &feed).ok());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        feed->SetSize(1280 - round, 720);
+        // Past the worker's next pass through its loop (1/30 s apart), into the drawing.
+        std::this_thread::sleep_for(std::chrono::milliseconds(40 + 5 * round));
+        feed.reset();
     }
 }
 
