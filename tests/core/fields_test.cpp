@@ -549,18 +549,14 @@ TEST_F(FieldsTest, StabilisedAlphaArrivesAtTheInputExactly) {
         for (int channel = 0; channel < 4; ++channel) {
             EXPECT_EQ(gone.Max(channel) * 255.0f, 0.0f) << "residue in channel " << channel;
         }
-        const FloatImage mask = MaskField(e);
-        std::printf("[ residue  ] Edge_Smooth %.1f, %d fps: stabilised alpha %g/255, smoothed mask %g %g %g %g\n",
-                    c.edgeSmooth, c.fps, gone.Max(3) * 255.0f, mask.Max(0), mask.Max(1), mask.Max(2), mask.Max(3));
+        std::printf("[ residue  ] Edge_Smooth %.1f, %d fps: stabilised alpha %g/255 after 60 empty frames\n",
+                    c.edgeSmooth, c.fps, gone.Max(3) * 255.0f);
 
         // An opaque interior after a soft edge has crossed it (0.78 -> 1, a change
         // the filter blends in slowly).
         for (int i = 0; i < 4; ++i) Step(e, faint, dt);
         for (int i = 0; i < 60; ++i) Step(e, opaque, dt);
         EXPECT_EQ(Stabilised(e).Min(3) * 255.0f, 255.0f) << "opaque interior";
-        const FloatImage full = MaskField(e);
-        std::printf("[ interior ] stabilised alpha %g/255, smoothed mask %g %g\n", Stabilised(e).Min(3) * 255.0f,
-                    full.Min(0), full.Min(3));
         e.DeInitGL();
     }
 }
