@@ -14,8 +14,10 @@ namespace fx {
 //      blob, flutter, motion blur and grid snap;
 //   2: the box's half-lengths along and across the axis.
 // A negative radius or half-width for none. Everything carries a margin against
-// rounding. A piece with values that are not finite or absurdly large reaches
-// every pixel, as it did when every pixel walked every piece.
+// rounding. A piece with any state value that is not finite (angle and tilt
+// included, which the reach itself does not use), or with a reach that is not
+// finite or absurdly large, reaches every pixel, as it did when every pixel walked
+// every piece.
 inline constexpr const char* kDebrisReachFragment = R"GLSL(
 uniform sampler2D s0Tex;
 uniform sampler2D s1Tex;
@@ -27,6 +29,7 @@ uniform int mShape;
 out vec4 fragColor;
 
 bool sane(float v) { return abs(v) < 1e6; }  // false for NaN and infinities too
+bool finite4(vec4 v) { return !any(isnan(v)) && !any(isinf(v)); }
 
 const float MARGIN = 1.001;
 
@@ -35,12 +38,15 @@ void main()
     ivec2 at = ivec2(int(gl_FragCoord.x), 0);
     int row = int(gl_FragCoord.y);
     vec4 s0 = texelFetch(s0Tex, at, 0);
-    float life = texelFetch(s1Tex, at, 0).x;
+    vec4 s1 = texelFetch(s1Tex, at, 0);
     vec4 s2 = texelFetch(s2Tex, at, 0);
-    float z = texelFetch(s3Tex, at, 0).x;
-    Reach r = pieceReach(s0, s2, z);
+    vec4 s3 = texelFetch(s3Tex, at, 0);
+    float life = s1.x;
+    Reach r = pieceReach(s0, s2, s3.x);
     float spread = shadowSpread(r.sz0);
-    if (!(sane(r.cp.x) && sane(r.cp.y) && sane(r.ext) && sane(spread) && sane(life) && sane(s0.y) && sane(s2.y))) {
+    bool finiteState = finite4(s0) && finite4(s1) && finite4(s2) && finite4(s3);
+    if (!(finiteState && sane(r.cp.x) && sane(r.cp.y) && sane(r.ext) && sane(spread) && sane(life) && sane(s0.y) &&
+          sane(s2.y))) {
         vec4 everywhere[3] = vec4[3](vec4(0.0, 0.0, 1e30, 1e30), vec4(0.0, 0.0, 1.0, 0.0), vec4(1e30, 1e30, 0.0, 0.0));
         fragColor = everywhere[row];
         return;

@@ -11,7 +11,7 @@ const std::string& LookSource() {
     return source;
 }
 
-Nacrel::Nacrel() {
+Nacrel::Nacrel(const std::string& look) {
     AddOption("Preset", {"Liquid", "Contour", "Mercury", "Ripple", "Foil"}, 0);
     std::vector<std::string> palettes;
     for (const Palette& p : kPalettes) palettes.emplace_back(p.name);
@@ -32,7 +32,7 @@ Nacrel::Nacrel() {
     constexpr int kMake3D = 0;
     constexpr int kOwnDebrisMaterial = 4;  // "Viscous"
     constexpr int kScopeKind = 0;          // Person, alpha key
-    FinishSetup(LookSource(), kMake3D, kOwnDebrisMaterial, kScopeKind);
+    FinishSetup(look, kMake3D, kOwnDebrisMaterial, kScopeKind);
 }
 
 Nacrel::~Nacrel() = default;

@@ -8,13 +8,14 @@
 
 namespace nacrel {
 
-class Nacrel : public fx::FXBase {
-public:
-    Nacrel();
-    ~Nacrel() override;
-};
-
 // The effect's fragment source: palette table, heights, rim tube, warp, pre pass, main.
 const std::string& LookSource();
+
+class Nacrel : public fx::FXBase {
+public:
+    // `look` is the fragment source; tests hand in variants of LookSource().
+    explicit Nacrel(const std::string& look = LookSource());
+    ~Nacrel() override;
+};
 
 }  // namespace nacrel

@@ -65,9 +65,10 @@ vec4 fxPre(vec2 uv)
     int preset = int(Preset + 0.5);
     vec2 w = nacrelWarp(uv, preset, time * Flow);
     vec2 wuv = uv + toUV(w) * (preset == 2 ? 0.006 : 0.014);
-    // The slope enters the main pass only through Liquid: with Liquid at 0 it has
-    // no weight there, and its hundred field taps are left out.
-    if (Liquid <= 0.0) return vec4(w, 0.0, 0.0);
+    // The slope enters the main pass only through Liquid: with Liquid at exactly 0
+    // it has no weight there, and its hundred field taps are left out. Any other
+    // value a host sends, below the range too, gets the slope.
+    if (Liquid == 0.0) return vec4(w, 0.0, 0.0);
     vec2 f = fieldTexel * 5.0;
     vec2 gsm = vec2(smoothH(wuv + vec2(f.x, 0.0)) - smoothH(wuv - vec2(f.x, 0.0)),
                     smoothH(wuv + vec2(0.0, f.y)) - smoothH(wuv - vec2(0.0, f.y))) * 0.75;
@@ -150,11 +151,12 @@ void main()
     float fres = pow(1.0 - clamp(N.z, 0.0, 1.0), 3.0);
     col += cpal(pal, 3) * fres * 0.12;
     col += pow(max(dot(N, normalize(vec3(-0.3, 0.5, 0.8))), 0.0), 60.0) * 0.6;
-    // Detail keeps eyes and mouth readable. A term whose weight is 0 is left out
-    // (mixing in a finite value with weight 0 gives the first value exactly).
-    if (Detail > 0.0) {
+    // Detail keeps eyes and mouth readable. A term whose weight is exactly 0 is
+    // left out (mixing in a finite value with weight 0 gives the first value
+    // exactly); every other weight, negative ones too, follows the formula.
+    if (Detail != 0.0) {
         float shade = luma(srcRGB(uv));
-        if (Liquid > 0.0) shade = mix(shade, smoothH(uv), 0.35 * Liquid);
+        if (Liquid != 0.0) shade = mix(shade, smoothH(uv), 0.35 * Liquid);
         col = mix(col, col * (0.55 + 0.9 * shade), Detail);
     }
     col *= Exposure;

@@ -1,8 +1,5 @@
 #include "fields/mask_pass.h"
 
-#include <string>
-
-#include "fields/input_sampling_glsl.h"
 #include "fields/mask_pass_glsl.h"
 #include "gpu/pass.h"
 #include "gpu/pass_shaders.h"
@@ -10,9 +7,7 @@
 namespace fx {
 
 bool MaskPass::Compile() {
-    if (!mask_.Compile(kFullScreenVertex, std::string(kMaskFragmentHead) + kInputSampling + kMaskFragmentMain)) {
-        return false;
-    }
+    if (!mask_.Compile(kFullScreenVertex, MaskFragment())) return false;
     inputTexture_ = mask_.Location("inputTexture");
     maxUV_ = mask_.Location("maxUV");
     fieldTexel_ = mask_.Location("fieldTexel");

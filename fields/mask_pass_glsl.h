@@ -3,6 +3,10 @@
 // soft (sigma 2 texels) and wide (sigma 12 texels) blurs of the coverage.
 #pragma once
 
+#include <string>
+
+#include "fields/input_sampling_glsl.h"
+
 namespace fx {
 
 // r = coverage (2 x 2 supersample), a = luma x alpha.
@@ -81,5 +85,8 @@ void main()
     fragColor = vec4(c.r, smallSum / smallWeight, largeSum / largeWeight, c.a);
 }
 )GLSL";
+
+// The mask pass's whole fragment text.
+inline std::string MaskFragment() { return std::string(kMaskFragmentHead) + kInputSampling + kMaskFragmentMain; }
 
 }  // namespace fx

@@ -1,8 +1,5 @@
 #include "fields/motion_pass.h"
 
-#include <string>
-
-#include "fields/input_sampling_glsl.h"
 #include "fields/motion_pass_glsl.h"
 #include "gpu/pass.h"
 #include "gpu/pass_shaders.h"
@@ -10,10 +7,7 @@
 namespace fx {
 
 bool MotionPass::Compile() {
-    if (!program_.Compile(kFullScreenVertex,
-                          std::string(kMotionFragmentHead) + kInputSampling + kMotionFragmentMain)) {
-        return false;
-    }
+    if (!program_.Compile(kFullScreenVertex, MotionFragment())) return false;
     inputTexture_ = program_.Location("inputTexture");
     prevTex_ = program_.Location("prevTex");
     maxUV_ = program_.Location("maxUV");

@@ -3,6 +3,10 @@
 // history. r = history, g = raw motion of this frame, b = luma, a = 1.
 #pragma once
 
+#include <string>
+
+#include "fields/input_sampling_glsl.h"
+
 namespace fx {
 
 // Declarations, then kInputSampling, then kMotionFragmentMain.
@@ -40,5 +44,8 @@ void main()
     fragColor = vec4(hist, raw, Lc, 1.0);
 }
 )GLSL";
+
+// The motion pass's whole fragment text.
+inline std::string MotionFragment() { return std::string(kMotionFragmentHead) + kInputSampling + kMotionFragmentMain; }
 
 }  // namespace fx

@@ -1,5 +1,6 @@
 // GLSL of the input stabilisation: the input's alpha follows an adaptive
-// exponential filter (small changes slowly, steps of 0.45 or more at once) and
+// exponential filter (small changes slowly, steps of 0.45 or more at once, and
+// always at least one 8-bit level toward the input until it gets there) and
 // the colour is held where the current alpha has faded out. The target mirrors
 // the whole input texture, padding included, so it is read at uv directly.
 #pragma once
@@ -24,7 +25,17 @@ void main()
     vec4 c = texture(inputTexture, clamp(uv, halfTexel, maxUV - halfTexel));
     vec4 p = texture(prevTex, uv);
     float k = clamp(amin + smoothstep(0.1, 0.45, abs(c.a - p.a)), 0.0, 1.0);
-    float as = warm > 0.5 ? mix(p.a, c.a, k) : c.a;
+    float as = c.a;
+    if (warm > 0.5) {
+        as = mix(p.a, c.a, k);
+        // The copy stores 1/255 steps: a blend that moves less than half a step
+        // would store the previous level again and stop short of the input for
+        // ever (a faint trail where the performer has been, an opaque interior
+        // held at 254). It moves one step toward the input instead, never past it.
+        if (round(as * 255.0) == round(p.a * 255.0)) {
+            as = c.a > p.a ? min(p.a + 1.0 / 255.0, c.a) : max(p.a - 1.0 / 255.0, c.a);
+        }
+    }
     vec3 rgb = vec3(0.0);
     if (c.a > 0.02) {
         rgb = c.rgb / c.a;

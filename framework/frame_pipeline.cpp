@@ -52,9 +52,14 @@ void FXBase::DrawMainPass(const FrameContext& f, MainDestination destination) {
     const RenderTarget* offscreen = destination == MainDestination::ScaledTarget ? scaledLease_.Target()
                                     : destination == MainDestination::FxTarget   ? debris_.FxTarget()
                                                                                  : nullptr;
-    // No clear first: the main pass writes every texel of its target (a full-size
-    // quad, blending off by the host's contract, no discard).
-    if (offscreen) target = PassTarget::Of(*offscreen);
+    // A full-size quad with blending off (the host's contract) writes every texel
+    // of its target unless the program discards; only then is an offscreen target
+    // cleared first, or it would show the previous frame, or another instance's
+    // picture through a pooled target, where the effect wrote nothing.
+    if (offscreen) {
+        target = PassTarget::Of(*offscreen);
+        if (setup_.mainMayDiscard) offscreen->Clear();
+    }
     const EffectUniforms& u = mainUniforms_;
     PassInputs inputs;
     inputs.Add(u.inputTexture, unit::kInput, f.input);

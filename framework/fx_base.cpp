@@ -47,7 +47,9 @@ void FXBase::FinishSetup(const std::string& fragmentSource, int make3D, int ownD
     setup_.genericInertiaOn = UsesGenericInertia(fragmentSource);
 
     const ShaderSwitches switches{setup_.genericInertiaOn, setup_.make3DOn, setup_.motionRevealOn};
-    SetFragmentShader(AssembleMainText(fragmentSource, switches));
+    const std::string mainText = AssembleMainText(fragmentSource, switches);
+    setup_.mainMayDiscard = MayDiscard(mainText);
+    SetFragmentShader(mainText);
     if (setup_.pre.on) setup_.preText = AssemblePreText(fragmentSource);
     if (setup_.state.on) setup_.stateText = AssembleStateText(fragmentSource);
 

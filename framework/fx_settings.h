@@ -35,6 +35,9 @@ struct FrameworkSetup {
     bool motionRevealOn = false;
     bool genericInertiaOn = false;
     bool make3DOn = false;
+    // The main program can leave pixels of its target unwritten (it discards):
+    // an offscreen target is cleared before the main pass.
+    bool mainMayDiscard = false;
     std::string preText;    // assembled fragment text of the pre program
     std::string stateText;  // assembled fragment text of the state program
 };

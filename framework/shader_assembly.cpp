@@ -85,6 +85,18 @@ bool UsesGenericInertia(const std::string& effectSource)
            effectSource.find("inertia") == std::string::npos;
 }
 
+bool MayDiscard(const std::string& programText)
+{
+    static const std::string kWord = "discard";
+    for (size_t at = programText.find(kWord); at != std::string::npos; at = programText.find(kWord, at + 1)) {
+        const size_t end = at + kWord.size();
+        const bool freeStart = at == 0 || !ContinuesIdentifier(programText[at - 1]);
+        const bool freeEnd = end == programText.size() || !ContinuesIdentifier(programText[end]);
+        if (freeStart && freeEnd) return true;
+    }
+    return false;
+}
+
 std::string SafeMathRewrite(const std::string& text)
 {
     // Two buffers, swapped after each entry; the renames only grow the text by

@@ -44,6 +44,10 @@ std::string ReplaceAll(const std::string& text, const std::string& from, const s
 // "#define FX_GENERIC_INERTIA 0\n#define FX_MAKE_3D 0\n#define FX_MOTION_REVEAL 1\n".
 std::string SwitchDefinitions(const ShaderSwitches& switches);
 
+// True when the text holds the word "discard" (comments included, so a mention
+// counts too): a program without it writes every pixel its quad covers.
+bool MayDiscard(const std::string& programText);
+
 // The main program's text: the effect's first "void main()" becomes
 // fxMainOrvo() and every i_uv in it reads fxUV.
 std::string AssembleMainText(const std::string& effectSource, const ShaderSwitches& switches);

@@ -13,17 +13,15 @@ bool LoadOnce() {
     const GLenum status = glewInit();
     if (status != GLEW_OK && status != GLEW_ERROR_NO_GLX_DISPLAY) return false;
     // Without a GLX display (an EGL host) GLEW still loads the core entry points;
-    // what matters is that they are there.
-    if (glCreateProgram == nullptr || glGenVertexArrays == nullptr) return false;
-    // In a core context GLEW's probe asks for the extension string the old way and
-    // leaves GL_INVALID_ENUM behind: that error is ours, not the host's. Once per
-    // process, at the first instantiation.
-    (void)glGetError();
-    return true;
+    // what matters is that they are there. GLEW reads the extensions with
+    // glGetStringi in a 3.0+ context and leaves no error behind, so an error the
+    // host had pending stays the host's.
+    return glCreateProgram != nullptr && glGenVertexArrays != nullptr;
 }
 
 // Read from the version string rather than GL_MAJOR_VERSION, which a context older
-// than 3.0 answers with an error left in the host's queue.
+// than 3.0 answers with an error left in the host's queue. glGetString is part of
+// OpenGL 1.1, exported by the system's GL library: it needs no loader.
 bool ContextIsRecentEnough() {
     int major = 0;
     int minor = 0;
@@ -44,9 +42,13 @@ bool ParseGlVersion(const char* version, int* major, int* minor) {
 }
 
 bool LoadGlEntryPoints() {
-    static bool loaded = false;  // a failed load (no context current, say) is tried again
+    // The version first: entry points are only ever loaded in a context the
+    // plug-in accepts, never in a legacy or probe context it then refuses (on
+    // Windows the addresses belong to the context's driver).
+    if (!ContextIsRecentEnough()) return false;
+    static bool loaded = false;  // a failed load is tried again at the next instantiation
     if (!loaded) loaded = LoadOnce();
-    return loaded && ContextIsRecentEnough();
+    return loaded;
 }
 
 }  // namespace host

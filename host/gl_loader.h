@@ -4,10 +4,11 @@
 
 namespace host {
 
-// True when the entry points are loaded and the current context offers OpenGL 4.1
-// or later. The load is done once and kept; the version is checked on every call,
-// so a host that first instantiates in a legacy or probe context is refused there
-// and still served in a proper context later.
+// True when the current context offers OpenGL 4.1 or later and the entry points
+// are loaded. The version is checked on every call and first: a legacy or probe
+// context is refused without loading anything, and a proper context later is
+// still served. The load is done once, in the first accepted context, and kept;
+// a load that fails is tried again at the next call.
 bool LoadGlEntryPoints();
 
 // The version a GL_VERSION string names: "4.6 (Core Profile) Mesa ...", "4.1.0 NVIDIA ...".

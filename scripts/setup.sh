@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libglew-dev libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libbenchmark-dev libpng-dev ffmpeg
+  # the reference GLSL front end that checks every shader text (ctest glslang_reference_front_end)
+  glslang-tools
   # the live window host (scripts/live.sh)
   libglfw3-dev libimgui-dev xvfb xauth
   # JSON (the parameter snapshot's tempo and modulators)

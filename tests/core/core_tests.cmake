@@ -11,6 +11,7 @@ add_executable(core_tests
   ${CMAKE_CURRENT_LIST_DIR}/fields_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frame_math_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/framework_setup_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/look_skips_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/memory_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/physics_reference_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pipeline_test.cpp

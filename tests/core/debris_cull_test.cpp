@@ -237,5 +237,71 @@ TEST_F(DebrisCullTest, AFastDropIsListedAlongItsPathNotAcrossIt) {
     }
 }
 
+// A piece with any state value that is not finite (NaN or either infinity, in
+// any of its sixteen values) cannot be placed: it is listed in every tile, as it
+// was when every pixel walked every piece. A healthy piece beside them keeps its
+// one tile. The reach and tile passes alone, from placed state textures.
+TEST_F(DebrisCullTest, APieceWithAnyValueNotFiniteIsListedInEveryTile) {
+    float Piece::*const values[] = {&Piece::x,    &Piece::y,     &Piece::vx,      &Piece::vy,
+                                    &Piece::life, &Piece::grav,  &Piece::angle,   &Piece::spin,
+                                    &Piece::size, &Piece::phase, &Piece::spawned, &Piece::lifeS,
+                                    &Piece::z,    &Piece::vz,    &Piece::tilt,    &Piece::tiltSpeed};
+    const char* const names[] = {"x",     "y",     "vx",      "vy",    "life", "grav", "angle", "spin",
+                                 "size",  "phase", "spawned", "lifeS", "z",    "vz",   "tilt",  "tiltSpeed"};
+    const float broken[] = {std::nanf(""), INFINITY, -INFINITY};
+    // The healthy piece of APieceIsListedOnlyWhereItOrItsShadowCanReach: tile (3, 3).
+    Piece healthy;
+    healthy.x = 0.3f, healthy.y = 0.6f, healthy.size = 0.01f, healthy.life = 1.0f, healthy.lifeS = 1.0f;
+    State state;
+    for (float Piece::*value : values) {
+        for (float b : broken) {
+            Piece p = healthy;
+            p.*value = b;
+            state.push_back(p);
+        }
+    }
+    const int healthyIndex = static_cast<int>(state.size());
+    state.push_back(healthy);
+    ASSERT_LE(state.size(), static_cast<size_t>(fx::kDebrisPieces));
+
+    fx::RenderTarget stateTargets[fx::kDebrisStateCount];
+    GLuint textures[fx::kDebrisStateCount];
+    for (int stage = 0; stage < fx::kDebrisStateCount; ++stage) {
+        ASSERT_TRUE(stateTargets[stage].Create(fx::kDebrisPieces, 1, GL_RGBA32F));
+        std::vector<float> texels;
+        for (const Piece& p : state) {
+            const std::array<float, 4> t = p.Texel(stage);
+            texels.insert(texels.end(), t.begin(), t.end());
+        }
+        texels.resize(static_cast<size_t>(fx::kDebrisPieces) * 4, 0.0f);
+        WriteFloats(stateTargets[stage].Texture(), fx::kDebrisPieces, 1, texels);
+        textures[stage] = stateTargets[stage].Texture();
+    }
+    fx::DebrisCulling cull;
+    ASSERT_TRUE(cull.Compile(fx::DebrisSources::Standard()));
+    ASSERT_TRUE(cull.Prepare(kViewport[2], kViewport[3]));
+    // A shape with a radius of its own, and the drop, whose box follows its motion.
+    for (int material : {kFragment, kViscous}) {
+        SCOPED_TRACE(testing::Message() << "material " << material);
+        cull.Run(quad_, textures, float(kViewport[2]) / float(kViewport[3]), 1.0f / 60, Row(material));
+        const std::vector<float> tiles = ReadFloats(cull.TileTexture(), cull.TilesWide(), cull.TilesHigh());
+        for (int piece = 0; piece < healthyIndex; ++piece) {
+            size_t missing = 0;
+            for (int ty = 0; ty < cull.TilesHigh(); ++ty) {
+                for (int tx = 0; tx < cull.TilesWide(); ++tx) missing += !TileHas(tiles, cull.TilesWide(), tx, ty, piece);
+            }
+            EXPECT_EQ(missing, 0u) << names[piece / 3] << " = " << broken[piece % 3] << ": tiles without the piece";
+        }
+        for (int ty = 0; ty < cull.TilesHigh(); ++ty) {
+            for (int tx = 0; tx < cull.TilesWide(); ++tx) {
+                EXPECT_EQ(TileHas(tiles, cull.TilesWide(), tx, ty, healthyIndex), tx == 3 && ty == 3)
+                    << "healthy piece, tile " << tx << ", " << ty;
+            }
+        }
+    }
+    cull.Release();
+    for (fx::RenderTarget& t : stateTargets) t.Release();
+}
+
 }  // namespace
 }  // namespace debris_test

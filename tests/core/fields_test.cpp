@@ -1,6 +1,7 @@
 // The analysis fields read back from an instance: mask, motion, physics,
 // stabilisation and reveal, driven by small synthetic inputs.
 #include <cmath>
+#include <cstdio>
 
 #include "core_fixture.h"
 #include "field_readback.h"
@@ -516,6 +517,48 @@ TEST_F(FieldsTest, EdgeSmoothingIsTheSamePerSecondAtAnyFrameRate) {
     }
     EXPECT_NEAR(smoothedMask[0], smoothedMask[1], 0.008f);
     EXPECT_LT(smoothedMask[0], 0.56f) << "the mask smoothing adds its own lag";
+}
+
+// The copy stores 8-bit levels, and a blend that moves less than half a level
+// would store the same level again. It must still arrive at the input exactly,
+// at every Edge_Smooth and frame rate: every level a soft edge can leave behind
+// fades to transparent black once the performer has gone, and an opaque interior
+// that an edge has crossed reaches 255.
+TEST_F(FieldsTest, StabilisedAlphaArrivesAtTheInputExactly) {
+    // 16 x 16 texels hold every level 0..255 once: grey, premultiplied.
+    std::vector<uint8_t> ramp(16 * 16 * 4);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<uint8_t>(i / 4);
+    const auto empty = UniformPicture(16, 16, {0, 0, 0, 0});
+    const auto faint = UniformPicture(16, 16, {200, 200, 200, 200});
+    const auto opaque = UniformPicture(16, 16, {255, 255, 255, 255});
+    const struct {
+        float edgeSmooth;
+        int fps;
+    } cases[] = {{0.8f, 30}, {0.8f, 60}, {0.8f, 240}, {1.0f, 120}, {1.0f, 240}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Edge_Smooth " << c.edgeSmooth << " at " << c.fps << " fps");
+        ProbeEffect e;
+        Start(e, 16, 16);
+        SetParam(e, "Edge_Smooth", c.edgeSmooth);
+        const double dt = 1.0 / c.fps;
+        for (int i = 0; i < 4; ++i) Step(e, ramp, dt);
+        // 60 empty frames: the slowest case here (Edge_Smooth 1 at 240 fps, amin
+        // 0.026) arrives in 36, one level a frame over the last 19 levels.
+        for (int i = 0; i < 60; ++i) Step(e, empty, dt);
+        const FloatImage gone = Stabilised(e);
+        for (int channel = 0; channel < 4; ++channel) {
+            EXPECT_EQ(gone.Max(channel) * 255.0f, 0.0f) << "residue in channel " << channel;
+        }
+        std::printf("[ residue  ] Edge_Smooth %.1f, %d fps: stabilised alpha %g/255 after 60 empty frames\n",
+                    c.edgeSmooth, c.fps, gone.Max(3) * 255.0f);
+
+        // An opaque interior after a soft edge has crossed it (0.78 -> 1, a change
+        // the filter blends in slowly).
+        for (int i = 0; i < 4; ++i) Step(e, faint, dt);
+        for (int i = 0; i < 60; ++i) Step(e, opaque, dt);
+        EXPECT_EQ(Stabilised(e).Min(3) * 255.0f, 255.0f) << "opaque interior";
+        e.DeInitGL();
+    }
 }
 
 TEST_F(FieldsTest, MaskSmoothingPassesTheFieldThroughAtEdgeSmoothZero) {

@@ -1,7 +1,11 @@
 // The physics field pinned exactly: the spring velocity and the physics textures
 // after the moving performer has driven them for a few frames, compared with the
 // read-backs an earlier build made (tests/golden/fields/, half floats as stored).
-// Restructuring the passes that make them must keep every value within 1/255.
+// Restructuring the passes that make them must keep every velocity and
+// displacement within a few half-float steps of its channel's range (they span
+// about 0.05, where 1/255 would let a 7 % change pass), the mask copies within
+// 1/255.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -25,6 +29,16 @@ golden::HalfImage ReadHalves(const fx::RenderTarget& t) {
     return image;
 }
 
+// The spacing of half floats at x (x > 0): 2^-10 of its power of two, 2^-24 for
+// subnormals.
+float HalfStep(float x) {
+    int exponent = 0;
+    std::frexp(x, &exponent);  // x = m 2^exponent, m in [0.5, 1)
+    return std::ldexp(1.0f, std::max(exponent - 1, -14) - 10);
+}
+
+constexpr int kSteps = 4;  // allowed difference, in half-float steps at the channel's largest value
+
 }  // namespace
 
 using PhysicsReferenceTest = CoreGlTest;
@@ -47,10 +61,15 @@ TEST_F(PhysicsReferenceTest, SpringAndPhysicsFieldsMatchTheirReferences) {
         e.SetHostTime(time);
         ASSERT_EQ(Frame(e, input, host, 0, 0, 48, 32), ffgl::kSuccess);
     }
+    // Velocities and displacements (physics rgba, spring velocity rg) are compared
+    // relative to their range; the spring velocity's ba are copies of the 8-bit
+    // derived mask (range about 1), compared within 1/255.
     const struct {
         const char* name;
         const fx::TargetPair& pair;
-    } fields[] = {{"spring_velocity", e.Fields().spring}, {"physics", e.Fields().physics}};
+        bool motion[4];
+    } fields[] = {{"spring_velocity", e.Fields().spring, {true, true, false, false}},
+                  {"physics", e.Fields().physics, {true, true, true, true}}};
     for (const auto& field : fields) {
         SCOPED_TRACE(field.name);
         const golden::HalfImage now = ReadHalves(Newest(field.pair));
@@ -66,17 +85,33 @@ TEST_F(PhysicsReferenceTest, SpringAndPhysicsFieldsMatchTheirReferences) {
         ASSERT_TRUE(golden::ReadHalfImage(path, &reference, &error))
             << error << " (scripts/update-goldens.sh makes the references)";
         ASSERT_EQ(reference.rgba.size(), now.rgba.size());
-        size_t off = 0, moving = 0;
-        float worst = 0.0f;
-        for (size_t i = 0; i < now.rgba.size(); ++i) {
-            const float a = golden::HalfToFloat(reference.rgba[i]), b = golden::HalfToFloat(now.rgba[i]);
-            const float d = std::fabs(a - b);
-            off += !(d <= 1.0f / 255.0f);
-            worst = std::max(worst, d);
-            moving += std::fabs(a) > 1e-3f;
+        float range[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (size_t i = 0; i < reference.rgba.size(); ++i) {
+            range[i % 4] = std::max(range[i % 4], std::fabs(golden::HalfToFloat(reference.rgba[i])));
         }
-        EXPECT_EQ(off, 0u) << "values more than 1/255 off, the worst by " << worst;
-        EXPECT_GT(moving, now.rgba.size() / 100) << "the reference holds motion, not an empty field";
+        for (int c = 0; c < 4; ++c) {
+            SCOPED_TRACE(testing::Message() << "channel " << c << ", range " << range[c]);
+            const float tolerance = field.motion[c] ? kSteps * HalfStep(std::max(range[c], 1e-6f)) : 1.0f / 255.0f;
+            size_t off = 0;
+            float worst = 0.0f;
+            for (size_t i = c; i < now.rgba.size(); i += 4) {
+                const float d = std::fabs(golden::HalfToFloat(reference.rgba[i]) - golden::HalfToFloat(now.rgba[i]));
+                off += !(d <= tolerance);
+                worst = std::max(worst, d);
+            }
+            EXPECT_EQ(off, 0u) << "values more than " << tolerance << " off, the worst by " << worst;
+        }
+        // The velocity itself moves (rg of both textures: the body's and the
+        // spring's), not only the mask copies in ba of the spring velocity.
+        for (int c = 0; c < 2; ++c) {
+            SCOPED_TRACE(testing::Message() << "velocity channel " << c);
+            EXPECT_GT(range[c], 0.01f) << "uv units per second";
+            size_t moving = 0;
+            for (size_t i = c; i < now.rgba.size(); i += 4) {
+                moving += std::fabs(golden::HalfToFloat(now.rgba[i])) > 0.1f * range[c];
+            }
+            EXPECT_GT(moving, now.rgba.size() / 4 / 100) << "texels moving at a tenth of the range or more";
+        }
     }
     e.DeInitGL();
 }

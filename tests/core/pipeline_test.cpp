@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core_fixture.h"
+#include "effect/nacrel.h"
 #include "headless/object_count.h"
 
 namespace {
@@ -65,6 +66,41 @@ TEST_F(PipelineTest, RenderScaleDrawsSmallerAndEnlarges) {
         }
         e.DeInitGL();
     }
+}
+
+// An effect that discards leaves pixels of its main pass unwritten: in an
+// offscreen target (render scaling here) they must be transparent black, not the
+// previous frame's picture. Nacrel writes every pixel and pays for no clear.
+TEST_F(PipelineTest, PixelsAMainProgramDiscardsAreTransparentBlack) {
+    ProbeEffect::Options o;
+    o.source = "void main()\n{\n    vec2 uv = i_uv / maxUV;\n    if (Probe > 0.5 && uv.x < 0.5) discard;\n"
+               "    fragColor = vec4(1.0, 0.0, 0.0, 1.0);\n}\n";
+    ProbeEffect e(o);
+    EXPECT_TRUE(e.Setup().mainMayDiscard);
+    EXPECT_FALSE(nacrel::Nacrel().Setup().mainMayDiscard);
+    EXPECT_FALSE(ProbeEffect().Setup().mainMayDiscard);
+    ASSERT_TRUE(Init(e, 64, 36));
+    SetParam(e, "Render_Scale", 3);  // "50%": the main pass draws into a target of the framework's
+    headless::InputTexture input;
+    MakeInput(input, 64, 36);
+    headless::HostFramebuffer target;
+    ASSERT_TRUE(target.Create(64, 36));
+    // Red everywhere, then a frame that discards the left half.
+    for (float probe : {0.0f, 1.0f}) {
+        SetParam(e, "Probe", probe);
+        target.Clear(0, 0, 1, 1);
+        ASSERT_EQ(Frame(e, input, target), ffgl::kSuccess);
+        ASSERT_EQ(e.LastFrame().destination, fx::MainDestination::ScaledTarget);
+    }
+    const std::vector<uint8_t> px = target.ReadRgba();
+    for (int y : {0, 17, 35}) {
+        const uint8_t* left = &px[(static_cast<size_t>(y) * 64 + 4) * 4];
+        const uint8_t* right = &px[(static_cast<size_t>(y) * 64 + 60) * 4];
+        EXPECT_EQ(left[0] + left[1] + left[2] + left[3], 0) << "row " << y << ": the discarded half";
+        EXPECT_EQ(right[0], 255) << "row " << y;
+        EXPECT_EQ(right[3], 255) << "row " << y;
+    }
+    e.DeInitGL();
 }
 
 TEST_F(PipelineTest, FrameIntervalAndBeatClockFollowTheHost) {

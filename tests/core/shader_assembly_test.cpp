@@ -186,3 +186,25 @@ TEST(ShaderAssembly, CompletesAFragmentTextWithPreambleAndParameterDeclarations)
 }
 
 }  // namespace
+
+// The pipeline clears an offscreen target before the main pass only for a main
+// program that may discard: the word itself, wherever it stands.
+TEST(ShaderAssembly, KnowsWhetherAMainProgramMayLeavePixelsUnwritten)
+{
+    const struct {
+        const char* source;
+        bool mayDiscard;
+    } cases[] = {
+        {"void main()\n{\n    if (i_uv.x < 0.5) discard;\n    fragColor = vec4(1.0);\n}\n", true},
+        {"void main(){if(a)discard;}", true},
+        {"void main()\n{\n    fragColor = vec4(1.0);  // never discard here\n}\n", true},  // a mention counts
+        {"void main()\n{\n    float discarded = 1.0, nodiscard = 0.0, discard_x = 2.0;\n"
+         "    fragColor = vec4(discarded + nodiscard + discard_x);\n}\n",
+         false},
+        {"void main()\n{\n    fragColor = vec4(1.0);\n}\n", false},
+    };
+    const fx::ShaderSwitches switches{true, true, true};
+    for (const auto& c : cases) {
+        EXPECT_EQ(fx::MayDiscard(fx::AssembleMainText(c.source, switches)), c.mayDiscard) << c.source;
+    }
+}

@@ -20,3 +20,12 @@ else()
 endif()
 target_link_libraries(shader_tests PRIVATE nacrel_core GTest::gtest_main ${NACREL_SHADER_TESTS_EGL})
 gtest_discover_tests(shader_tests DISCOVERY_MODE PRE_TEST)
+
+# Every GLSL stage the plug-in can compile, checked by the Khronos reference front
+# end (glslangValidator) as GLSL 4.10 core: no error, no warning.
+add_executable(glsl_texts ${CMAKE_CURRENT_LIST_DIR}/glsl_texts.cpp)
+target_link_libraries(glsl_texts PRIVATE nacrel_core)
+find_program(NACREL_GLSLANG_VALIDATOR glslangValidator)
+add_test(NAME glslang_reference_front_end
+  COMMAND ${CMAKE_COMMAND} -DTEXTS=$<TARGET_FILE:glsl_texts> -DVALIDATOR=${NACREL_GLSLANG_VALIDATOR}
+          -DDIR=${CMAKE_CURRENT_BINARY_DIR}/glsl_stages -P ${CMAKE_CURRENT_LIST_DIR}/glslang_check.cmake)

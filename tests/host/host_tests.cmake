@@ -11,6 +11,15 @@ target_compile_definitions(host_tests PRIVATE NACREL_PLUGIN_PATH="$<TARGET_FILE:
 add_dependencies(host_tests Nacrel)
 gtest_discover_tests(host_tests DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "EGL_PLATFORM=surfaceless")
 
+# The first instantiation of the process: its own executable with one test, so
+# that no other test has loaded the entry points before it.
+add_executable(first_load_tests ${CMAKE_CURRENT_LIST_DIR}/first_load_test.cpp)
+target_include_directories(first_load_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(first_load_tests PRIVATE ffgl_headless GTest::gtest_main)
+target_compile_definitions(first_load_tests PRIVATE NACREL_PLUGIN_PATH="$<TARGET_FILE:Nacrel>")
+add_dependencies(first_load_tests Nacrel)
+gtest_discover_tests(first_load_tests DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "EGL_PLATFORM=surfaceless")
+
 # The look: its own executable, because the shaders' clock must follow the host's
 # (FX_DEMO_CLOCK) from the first frame of the process.
 add_executable(look_tests

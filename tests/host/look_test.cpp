@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "look_fixture.h"
 
 TEST_F(LookTest, EveryPresetAndPaletteIsValidMetalOnTheFigureOnly) {
@@ -137,4 +139,66 @@ TEST_F(LookTest, FullFrameTurnsTheWholePictureToMetal) {
         return mx - mn;
     }();
     EXPECT_GT(spread, 40.0) << "metal, not a flat fill";
+}
+
+// Nothing of the performer stays behind: once it has left, every output pixel is
+// transparent black again, at any Edge_Smooth and frame rate (the edge filters
+// arrive at an empty input exactly, not a level short of it). A wide, low
+// picture keeps the field small (480 x 80) and the frames cheap.
+TEST_F(LookTest, NothingOfThePerformerStaysBehindOnceItHasLeft) {
+    constexpr int w = 96, h = 16;
+    const struct {
+        float edgeSmooth;
+        int fps;
+    } cases[] = {{0.8f, 60}, {1.0f, 240}};
+    const std::vector<uint8_t> empty(static_cast<size_t>(w) * h * 4, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Edge_Smooth " << c.edgeSmooth << " at " << c.fps << " fps");
+        headless::InputTexture input;
+        MakeInput(input, w, h);
+        headless::HostFramebuffer target;
+        ASSERT_TRUE(target.Create(w, h));
+        void* instance = Instantiate(w, h);
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(plugin_->SetParameter(instance, static_cast<uint32_t>(IndexOf("Edge_Smooth")), c.edgeSmooth),
+                  ffgl::kSuccess);
+        // The walking performer for 12 frames, then empty frames until the
+        // output is empty (the stabilisation arrives within 36, the mask
+        // smoothing after it) and for 4 frames more; at most 150.
+        size_t left = 0;
+        int most = 0, emptyFrames = 0, clearSince = -1;
+        for (int f = 0; f < 12 + 150 && !(clearSince >= 0 && emptyFrames - clearSince >= 4); ++f) {
+            const double time = 7.0 + static_cast<double>(f) / c.fps;
+            const bool performer = f < 12;
+            ASSERT_TRUE(input.Upload(performer ? headless::SyntheticPerformer(w, h, time) : empty));
+            plugin_->SetTime(instance, time);
+            target.Clear(0, 0, 0, 0);
+            headless::CallReport r = headless::ProcessChecked(*plugin_, instance, {&input}, target, {0, 0, w, h});
+            ASSERT_TRUE(r.Ok()) << r.Describe("process");
+            const std::vector<uint8_t> px = target.ReadRgba();
+            if (performer) {
+                size_t shown = 0;
+                for (size_t i = 3; i < px.size(); i += 4) shown += px[i] > 0;
+                if (f == 11) {
+                    EXPECT_GT(shown, px.size() / 4 / 20) << "the performer is on the picture";
+                }
+                continue;
+            }
+            ++emptyFrames;
+            left = 0;
+            most = 0;
+            for (size_t i = 0; i < px.size(); i += 4) {
+                const int m = std::max({px[i], px[i + 1], px[i + 2], px[i + 3]});
+                left += m > 0;
+                most = std::max(most, m);
+            }
+            if (left == 0 && clearSince < 0) clearSince = emptyFrames;
+            if (left > 0) clearSince = -1;
+        }
+        EXPECT_EQ(left, 0u) << "after " << emptyFrames << " empty frames, pixels not transparent black, the brightest "
+                            << "channel " << most;
+        std::printf("[ gone     ] Edge_Smooth %.1f, %d fps: transparent black after %d empty frames\n", c.edgeSmooth,
+                    c.fps, clearSince);
+        Deinstantiate(instance);
+    }
 }
