@@ -5,7 +5,7 @@
 #include <GL/glew.h>
 
 #include "diagnostics/gpu_queries.h"
-#include "host/gl_errors.h"
+#include "diagnostics/gl_errors.h"
 
 namespace fx::diag {
 
@@ -18,7 +18,7 @@ public:
             glGenQueries(count, names);
             for (int i = 0; i < count; ++i)
                 if (names[i] == 0) {
-                    host::ReadErrorsOfOwnFailedCall();  // no names: out of memory
+                    ReadErrorsOfOwnFailedCall();  // no names: out of memory
                     break;
                 }
         } else {

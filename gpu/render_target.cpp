@@ -1,7 +1,7 @@
 #include "gpu/render_target.h"
 
 #include "gpu/pass.h"
-#include "host/gl_errors.h"
+#include "diagnostics/gl_errors.h"
 #include "host/scoped_gl.h"
 
 namespace fx {
@@ -41,7 +41,7 @@ bool RenderTarget::Create(GLsizei width, GLsizei height, GLenum internalFormat) 
         ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
     if (!ok) {
-        host::ReadErrorsOfOwnFailedCall();
+        diag::ReadErrorsOfOwnFailedCall();
         Release();
         return false;
     }

@@ -6,9 +6,11 @@
 // host.
 #pragma once
 
-#include "host/gl.h"
+#include <GL/glew.h>
 
-namespace host {
+// With the diagnostics, at the bottom of the plug-in, so that every layer that
+// makes GL objects can use it.
+namespace fx::diag {
 
 inline void ReadErrorsOfOwnFailedCall() {
     // Bounded: a lost context may answer GL_CONTEXT_LOST for ever.
@@ -16,4 +18,4 @@ inline void ReadErrorsOfOwnFailedCall() {
     }
 }
 
-}  // namespace host
+}  // namespace fx::diag
