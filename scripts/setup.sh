@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libglew-dev libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libbenchmark-dev libpng-dev ffmpeg nlohmann-json3-dev
+  # the downloads (scripts/package.sh): archives and the guide as one HTML page
+  zip unzip pandoc
   # the live window host (scripts/live.sh)
   libglfw3-dev libimgui-dev xvfb xauth
   # the fuzzed host (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
