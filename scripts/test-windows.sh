@@ -63,9 +63,15 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
 fi
 
-# A Linux path for --dll becomes the Windows path Wine maps it to (Z:\...).
+# A Linux path for --dll becomes the Windows path Wine maps it to: drive Z: is
+# the root folder in every prefix Wine makes. (Not with winepath: that starts a
+# Wine session outside the X server, which the runner would then join without
+# a display.)
 for i in "${!runner_args[@]}"; do
-  if [ "${runner_args[$i]}" = --dll ]; then runner_args[i + 1]=$(winepath -w "${runner_args[i + 1]}" 2>/dev/null); fi
+  if [ "${runner_args[$i]}" = --dll ]; then
+    [ "$(readlink "$WINEPREFIX/dosdevices/z:")" = / ] || { log "drive Z: of $WINEPREFIX is not /"; exit 1; }
+    runner_args[i + 1]="Z:${runner_args[i + 1]//\//\\}"
+  fi
 done
 log "running $(basename "$runner") under Wine ($(wine --version 2>/dev/null || echo wine))"
 set +e
