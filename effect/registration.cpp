@@ -1,7 +1,9 @@
 // What the library registers with the host: "Orvo Nacrel", ID "ZQ3K", an effect
-// with one input, version 1.0, API 2.1.
+// with one input, version 1.0 (major and minor of the release number in VERSION),
+// API 2.1.
 #include "effect/nacrel.h"
 #include "host/registration.h"
+#include "nacrel_version.h"
 
 namespace host {
 
@@ -13,7 +15,7 @@ const PluginRegistration& Registration() {
     static const PluginRegistration registration = {
         {2, 1, {'Z', 'Q', '3', 'K'}, {'O', 'r', 'v', 'o', ' ', 'N', 'a', 'c', 'r', 'e', 'l', 0, 0, 0, 0, 0},
          ffgl::kTypeEffect},
-        {1, 0, "", "", 0, nullptr},
+        {NACREL_VERSION_MAJOR, NACREL_VERSION_MINOR, "", "", 0, nullptr},
         &CreateNacrel,
     };
     return registration;

@@ -15,7 +15,6 @@ root=$PWD
 out=$root/build-windows
 glew_dir=$out/glew
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
-objdump=x86_64-w64-mingw32-objdump
 
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
 log() { echo "build-windows: $*"; }
@@ -125,11 +124,8 @@ dll=$out/Nacrel.dll
 [ -f "$dll" ] || { log "no $dll"; exit 1; }
 
 # ---------------------------------------------------------------- export and import tables
-exports=$("$objdump" -p "$dll" | awk '
-  /^\[Ordinal\/Name Pointer\] Table/ { on = 1; next }
-  on && /^[ \t]*\[ *[0-9]+\]/ { print $NF; next }
-  on { on = 0 }' | sort | tr '\n' ' ')
-if [ "$exports" != "SetLogCallback plugMain " ]; then
+exports=$(./scripts/dll-tables.sh exports "$dll")
+if [ "$exports" != "SetLogCallback plugMain" ]; then
   log "Nacrel.dll must export exactly plugMain and SetLogCallback; it exports: ${exports:-nothing}"
   exit 1
 fi
@@ -137,7 +133,7 @@ log "exports: $exports"
 
 # Only DLLs every 64-bit Windows has. shell32 is left out on purpose: the plug-in
 # looks it up at run time, so a host never loads it just for us.
-imports=$("$objdump" -p "$dll" | awk '/^[ \t]*DLL Name:/ { print tolower($3) }' | sort -u | tr '\n' ' ')
+imports=$(./scripts/dll-tables.sh imports "$dll")
 for name in $imports; do
   case "$name" in
     kernel32.dll | msvcrt.dll | opengl32.dll | user32.dll | gdi32.dll | advapi32.dll) ;;

@@ -9,9 +9,11 @@ packages=(
   libgtest-dev libbenchmark-dev libpng-dev ffmpeg
   # the reference GLSL front end that checks every shader text (ctest glslang_reference_front_end)
   glslang-tools
+  # the downloads (scripts/package.sh): archives and the guide as one HTML page
+  zip unzip pandoc
   # the live window host (scripts/live.sh)
   libglfw3-dev libimgui-dev xvfb xauth
-  # JSON (the parameter snapshot's tempo and modulators)
+  # JSON: parameter snapshots, the release note of Nacrel.so
   nlohmann-json3-dev
   # the fuzzed host (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
   clang libfuzzer-14-dev libclang-rt-14-dev

@@ -6,10 +6,28 @@
 #
 # Run as root (or with sudo) on Debian 12; missing packages are installed. The
 # runner reports "N passed, N failed"; this script fails when anything failed.
+#
+#   scripts/test-windows.sh [--no-build] [--report FILE] [RUNNER ARGUMENTS...]
+#
+# --no-build runs the runner build-windows/ already holds; the runner's own
+# arguments (--dll PATH, --filter TEXT) pass through, a --dll path given as a
+# Linux path. The report goes to build-windows/windows-tests.log or FILE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-windows
+build=1
+report=$out/windows-tests.log
+runner_args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --no-build) build=0 ;;
+    --report) report=$2; shift ;;
+    --dll) runner_args+=(--dll "$(realpath "$2")"); shift ;;
+    *) runner_args+=("$1") ;;
+  esac
+  shift
+done
 
 log() { echo "test-windows: $*"; }
 start=$(date +%s)
@@ -22,7 +40,7 @@ packages=(wine wine64 xvfb xauth libgl1 libglx-mesa0 libgl1-mesa-dri)
 ./scripts/install-packages.sh "${packages[@]}"
 
 # ---------------------------------------------------------------- build
-./scripts/build-windows.sh
+[ "$build" = 0 ] || ./scripts/build-windows.sh
 runner=$out/nacrel-windows-tests.exe
 [ -f "$runner" ] || { log "no $runner"; exit 1; }
 built=$(date +%s)
@@ -45,11 +63,20 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
 fi
 
-report=$out/windows-tests.log
+# A Linux path for --dll becomes the Windows path Wine maps it to: drive Z: is
+# the root folder in every prefix Wine makes. (Not with winepath: that starts a
+# Wine session outside the X server, which the runner would then join without
+# a display.)
+for i in "${!runner_args[@]}"; do
+  if [ "${runner_args[$i]}" = --dll ]; then
+    [ "$(readlink "$WINEPREFIX/dosdevices/z:")" = / ] || { log "drive Z: of $WINEPREFIX is not /"; exit 1; }
+    runner_args[i + 1]="Z:${runner_args[i + 1]//\//\\}"
+  fi
+done
 log "running $(basename "$runner") under Wine ($(wine --version 2>/dev/null || echo wine))"
 set +e
 timeout 1200 xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24 -nolisten tcp" \
-  wine "$runner" 2>&1 | tr -d '\r' | grep -v '^X connection to .* broken' | tee "$report"
+  wine "$runner" "${runner_args[@]}" 2>&1 | tr -d '\r' | grep -v '^X connection to .* broken' | tee "$report"
 status=${PIPESTATUS[0]}
 set -e
 wineserver -k >/dev/null 2>&1 || true

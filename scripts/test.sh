@@ -33,6 +33,11 @@ sanitized_tests=$(grep -oE 'tests failed out of [0-9]+' build-asan/ctest.log | t
 ./scripts/test-windows.sh 2>&1 | tee build/windows-tests.log
 windows_tests=$(grep -oE '^[0-9]+ passed, 0 failed$' build/windows-tests.log | tail -n 1 | grep -oE '^[0-9]+')
 
+# ---------------------------------------------------------------- the downloads
+# dist/ from the builds above (nothing is rebuilt), tested from inside the
+# archives; a failed package run leaves no archive; the guide's pictures.
+./scripts/test-package.sh
+
 # Every step above stops the script on a failure, so here everything passed.
 echo "sanitizer build: ${sanitized_tests} passed, 0 failed; fuzzing: $(grep -oE 'stat::number_of_executed_units: [0-9]+' build-fuzz/fuzz.log | grep -oE '[0-9]+$') sessions, no finding"
 echo "total: $((linux_tests + windows_tests)) passed, 0 failed"

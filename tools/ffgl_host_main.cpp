@@ -23,6 +23,7 @@
 #include "headless/param_table.h"
 #include "headless/plugin.h"
 #include "headless/png_io.h"
+#include "headless/release_version.h"
 #include "headless/state_check.h"
 #include "headless/synthetic_figure.h"
 
@@ -169,6 +170,7 @@ int RunList(const std::string& path) {
     std::printf("API       %u.%u\n", info.APIMajorVersion, info.APIMinorVersion);
     if (const auto ext = plugin.ExtendedInfo())
         std::printf("version   %u.%u\n", ext->PluginMajorVersion, ext->PluginMinorVersion);
+    if (const auto release = headless::ReleaseVersion(path)) std::printf("release   %s\n", release->c_str());
     std::printf("inputs    %u..%u\n", plugin.Capability(ffgl::kCapMinInputFrames),
                 plugin.Capability(ffgl::kCapMaxInputFrames));
     std::printf("host time %s\n", plugin.Capability(ffgl::kCapSetTime) == 1 ? "yes" : "no");

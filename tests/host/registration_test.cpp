@@ -1,6 +1,8 @@
 #include <cstring>
 
+#include "headless/release_version.h"
 #include "host_fixture.h"
+#include "nacrel_version.h"
 
 using RegistrationTest = HostTest;
 
@@ -25,6 +27,19 @@ TEST_F(RegistrationTest, ExtendedInfoIsVersionOneWithEmptyTexts) {
     EXPECT_STREQ(ext->About, "");
     EXPECT_EQ(ext->FreeFrameExtendedDataSize, 0u);
     EXPECT_EQ(ext->FreeFrameExtendedDataBlock, nullptr);
+}
+
+// The release number of VERSION is stamped into the library, and its major.minor
+// is the record's version: the package's file name, ffgl-host list and the host
+// all tell the same release.
+TEST_F(RegistrationTest, LibraryCarriesTheReleaseNumberOfTheRecord) {
+    const auto release = headless::ReleaseVersion(NACREL_PLUGIN_PATH);
+    ASSERT_TRUE(release.has_value()) << "no package-metadata note in " << NACREL_PLUGIN_PATH;
+    EXPECT_EQ(*release, NACREL_VERSION_STRING);
+    auto ext = plugin_->ExtendedInfo();
+    ASSERT_TRUE(ext.has_value());
+    const std::string record = std::to_string(ext->PluginMajorVersion) + "." + std::to_string(ext->PluginMinorVersion) + ".";
+    EXPECT_EQ(release->substr(0, record.size()), record);
 }
 
 TEST_F(RegistrationTest, CapabilitiesAnswerOneInputAndHostTime) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cases.h"
+#include "headless/release_version.h"
 #include "host_session.h"
 #include "wide_text.h"
 #include "win32_lean.h"
@@ -76,6 +77,7 @@ int main() {
     if (perfChild) return wintest::RunPerfChild();
 
     std::printf("plug-in: %s\n", wintest::PluginPath().c_str());
+    std::printf("release: %s\n", headless::ReleaseVersion(wintest::PluginPath()).value_or("(none)").c_str());
     std::string error;
     if (auto context = wintest::WglContext::Create(&error)) {
         std::printf("OpenGL: %s | %s\n", context->VersionString().c_str(), context->RendererString().c_str());

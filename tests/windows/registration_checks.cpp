@@ -2,7 +2,9 @@
 #include <cstring>
 
 #include "cases.h"
+#include "headless/release_version.h"
 #include "host_session.h"
+#include "nacrel_version.h"
 
 namespace wintest {
 namespace {
@@ -78,6 +80,21 @@ void InitialiseAndDeinitialiseCanRepeat() {
     WCHECK_EQ(s.Plugin().NumParameters().value_or(0), 26u);
 }
 
+// The DLL's version resource carries the release number of VERSION, and its
+// major.minor is the record's version: what Explorer shows matches the host.
+void ReleaseNumberMatchesTheRecord() {
+    HostSession s;
+    WREQUIRE(s.Ok());
+    const auto release = headless::ReleaseVersion(PluginPath());
+    WREQUIRE(release.has_value());
+    WCHECK_EQ(*release, std::string(NACREL_VERSION_STRING));
+    auto ext = s.Plugin().ExtendedInfo();
+    WREQUIRE(ext.has_value());
+    const std::string record =
+        std::to_string(ext->PluginMajorVersion) + "." + std::to_string(ext->PluginMinorVersion) + ".";
+    WCHECK_EQ(release->substr(0, record.size()), record);
+}
+
 }  // namespace
 
 void AddRegistrationCases(Suite& suite) {
@@ -85,6 +102,7 @@ void AddRegistrationCases(Suite& suite) {
     suite.Add("registration.info_records", InfoRecordNamesTheEffect);
     suite.Add("registration.capabilities", CapabilitiesAnswerOneInputAndHostTime);
     suite.Add("registration.initialise_repeats", InitialiseAndDeinitialiseCanRepeat);
+    suite.Add("registration.release_number", ReleaseNumberMatchesTheRecord);
 }
 
 }  // namespace wintest
