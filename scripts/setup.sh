@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libglew-dev libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libbenchmark-dev libpng-dev ffmpeg
+  # parameter snapshots (JSON) and the tools' command lines
+  nlohmann-json3-dev libcli11-dev
   # the live window host (scripts/live.sh)
   libglfw3-dev libimgui-dev xvfb xauth
   # the fuzzed host (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes

@@ -5,10 +5,16 @@
 // Every instantiate, process and de-instantiate call is followed by a check of
 // the context-state contract; a broken rule or a failed call stops the run.
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,6 +29,7 @@
 #include "headless/param_table.h"
 #include "headless/plugin.h"
 #include "headless/png_io.h"
+#include "headless/printable.h"
 #include "headless/state_check.h"
 #include "headless/synthetic_figure.h"
 
@@ -71,13 +78,13 @@ void PrintUsage(FILE* out) {
 }
 
 int UsageError(const std::string& message) {
-    std::fprintf(stderr, "ffgl-host: %s\n\n", message.c_str());
+    std::fprintf(stderr, "ffgl-host: %s\n\n", headless::Printable(message).c_str());
     PrintUsage(stderr);
     return kExitUsage;
 }
 
 int Fail(int code, const std::string& message) {
-    std::fprintf(stderr, "ffgl-host: %s\n", message.c_str());
+    std::fprintf(stderr, "ffgl-host: %s\n", headless::Printable(message).c_str());
     return code;
 }
 
@@ -262,7 +269,28 @@ int ParseRender(int argc, char** argv, RenderOptions* o) {
     return kExitOk;
 }
 
+// Whether the output can be written, asked before anything is rendered:
+// its folder must take a new file, or the file itself must be writable.
+bool OutputWritable(const std::string& path, std::string* why) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const bool exists = access(path.c_str(), F_OK) == 0;
+    if (path.back() == '/' || (exists && access((path + "/.").c_str(), F_OK) == 0)) {
+        *why = "it is a folder";
+        return false;
+    }
+    if (access(exists ? path.c_str() : folder.c_str(), W_OK) != 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 int RunRender(const RenderOptions& o) {
+    {
+        std::string why;
+        if (!OutputWritable(o.out, &why)) return Fail(kExitEnvironment, "cannot write '" + o.out + "': " + why);
+    }
     // The input picture first: a PNG decides the frame size.
     int width = o.width, height = o.height;
     std::vector<uint8_t> still;  // a PNG input, premultiplied, bottom-up
@@ -375,9 +403,7 @@ int RunRender(const RenderOptions& o) {
     return kExitOk;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (argc < 2) return UsageError("missing command");
     const std::string command = argv[1];
     if (command == "-h" || command == "--help" || command == "help") {
@@ -394,4 +420,18 @@ int main(int argc, char** argv) {
         return RunRender(options);
     }
     return UsageError("unknown command '" + command + "'");
+}
+
+}  // namespace
+
+// Whatever throws ends the run like any failure: one line and a documented code.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "ffgl-host: out of memory\n");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ffgl-host: %s\n", headless::Printable(e.what()).c_str());
+    }
+    return kExitEnvironment;
 }

@@ -18,6 +18,7 @@
 #include "headless/host_gl.h"
 #include "headless/object_count.h"
 #include "headless/png_io.h"
+#include "headless/printable.h"
 #include "headless/state_check.h"
 #include "live/live_host.h"
 #include "live/param_panel.h"
@@ -48,8 +49,23 @@ void GlfwError(int, const char* text) { g_glfw_error = text ? text : "unknown GL
 
 void* GlfwLookup(const char* name) { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }
 
-void Note(const std::string& text) { std::fprintf(stderr, "nacrel-live: %s\n", text.c_str()); }
-void Warn(const std::string& text) { std::fprintf(stderr, "nacrel-live: warning: %s\n", text.c_str()); }
+void Note(const std::string& text) { std::fprintf(stderr, "nacrel-live: %s\n", headless::Printable(text).c_str()); }
+void Warn(const std::string& text) {
+    std::fprintf(stderr, "nacrel-live: warning: %s\n", headless::Printable(text).c_str());
+}
+
+// ImGui's text box on a std::string that grows as the user types.
+bool InputString(const char* label, std::string* text) {
+    const auto grow = [](ImGuiInputTextCallbackData* data) {
+        if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+            auto* s = static_cast<std::string*>(data->UserData);
+            s->resize(size_t(data->BufTextLen));
+            data->Buf = s->data();
+        }
+        return 0;
+    };
+    return ImGui::InputText(label, text->data(), text->capacity() + 1, ImGuiInputTextFlags_CallbackResize, grow, text);
+}
 
 bool Exists(const std::string& path) {
     struct stat st {};
@@ -66,7 +82,7 @@ const char* const kBackgroundNames[] = {"black", "checker", "grey"};
 class App {
 public:
     explicit App(const LiveOptions& o) : o_(o), background_(o.background) {
-        std::snprintf(snapshot_path_, sizeof snapshot_path_, "%s", o.paramsFile.c_str());
+        snapshot_path_ = o.paramsFile;
         show_panel_ = !o.hidePanel;
         lock_step_ = o.frames > 0 || !o.script.empty();
     }
@@ -120,7 +136,7 @@ private:
 
     std::string screenshot_request_;  // taken after the next process
     ParamPanelState panel_;
-    char snapshot_path_[512] = "";
+    std::string snapshot_path_;  // the panel's file box, any length
     std::string message_;  // the panel's last note (saved, loaded, failed)
     Status pending_;       // a failure from the panel, ending the loop
 };
@@ -168,10 +184,12 @@ Status App::OpenWindow() {
 }
 
 Status App::Setup() {
-    if (!o_.script.empty())
+    if (!o_.script.empty()) {
         if (Status s = ReadScript(o_.script, &script_); !s.ok()) return s;
+        if (Status s = CheckScriptFrames(script_, o_.frames, o_.script); !s.ok()) return s;
+    }
     std::vector<std::string> snapshot;
-    if (o_.paramsGiven && Exists(o_.paramsFile)) {
+    if (o_.paramsGiven) {
         std::string error;
         if (!render::ReadSnapshotFile(o_.paramsFile, &snapshot, &error)) return Fail(render::kExitUsage, error);
     }
@@ -385,18 +403,18 @@ Status App::DrawHostPanel() {
     }
 
     ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 100);
-    ImGui::InputText("##snapshot", snapshot_path_, sizeof snapshot_path_);
+    InputString("##snapshot", &snapshot_path_);
     ImGui::SameLine();
     Status status;
     if (ImGui::Button("save")) {
         status = SaveSnapshot(snapshot_path_);
-        message_ = status.ok() ? std::string("saved ") + snapshot_path_ : status.message;
+        message_ = status.ok() ? "saved " + snapshot_path_ : status.message;
         status = Status::Ok();  // a file that cannot be written is a note, not the end
     }
     ImGui::SameLine();
     if (ImGui::Button("load")) {
         status = LoadSnapshot(snapshot_path_);
-        message_ = status.ok() ? std::string("loaded ") + snapshot_path_ : status.message;
+        message_ = status.ok() ? "loaded " + snapshot_path_ : status.message;
         if (status.code != render::kExitPlugin) status = Status::Ok();
     }
     if (!message_.empty()) ImGui::TextWrapped("%s", message_.c_str());
@@ -489,6 +507,8 @@ Status App::Loop() {
         if (render::Interrupted()) return Fail(render::kExitInterrupted, "interrupted");
         if (Status s = Frame(); !s.ok()) return s;
         if (o_.frames > 0 && frame_ >= o_.frames) break;
+        // A script without quit (and without --frames) ends after its last step's frame.
+        if (o_.frames == 0 && !script_.empty() && next_step_ >= script_.size() && !EndsWithQuit(script_)) break;
         if (o_.seconds > 0 &&
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() >= o_.seconds)
             break;
@@ -557,7 +577,7 @@ int RunLive(const LiveOptions& options) {
     App app(options);
     const Status status = app.Run();
     if (!status.ok()) {
-        std::fprintf(stderr, "nacrel-live: error: %s\n", status.message.c_str());
+        std::fprintf(stderr, "nacrel-live: error: %s\n", headless::Printable(status.message).c_str());
         return status.code;
     }
     return render::kExitOk;

@@ -31,8 +31,8 @@ const char* LiveUsageText() {
            "                       luma[:THRESHOLD[:TOLERANCE[:SOFTNESS]]]\n"
            "  --size WxH           the picture and window size (default 640x360)\n"
            "  --background BG      black (default), white, grey, checker or #rrggbb\n"
-           "  --params FILE        parameter snapshot (JSON): loaded at start if it exists,\n"
-           "                       and the panel's Save writes it (default\n"
+           "  --params FILE        parameter snapshot (JSON) loaded at start (it must exist);\n"
+           "                       the panel's Save writes it (default, not loaded:\n"
            "                       nacrel-live-params.json); nacrel-render --params reads it\n"
            "  --set NAME=VALUE     a parameter, after the snapshot (repeatable)\n"
            "  --bpm B              tempo for the beat info (default 120)\n"
@@ -47,7 +47,10 @@ const char* LiveUsageText() {
            "  --screenshot FILE    with --frames: the last frame as PNG, over the background\n"
            "  --duration SECONDS   play live (wall-clock time, newest input frame) this long\n"
            "                       and exit\n"
-           "  --script FILE        commands at frames, one a line ('#' comments):\n"
+           "  --script FILE        commands at frames, one a line; '#' at a line's start or\n"
+           "                       as a word of its own begins a comment; every step before\n"
+           "                       --frames; without quit or --frames, the run ends after\n"
+           "                       the last step:\n"
            "                         N set NAME=VALUE | N resize WxH | N screenshot FILE\n"
            "                         N still on|off | N ab on|off | N background BG\n"
            "                         N params FILE | N save FILE | N quit\n"
@@ -57,7 +60,8 @@ const char* LiveUsageText() {
            "\n"
            "exit codes: 0 done, 1 the plug-in failed (or broke the GL state contract in an\n"
            "  unattended --check run), 2 bad command line, 3 unreadable input or camera,\n"
-           "  4 screenshot not written, 5 no display, GL context or ffmpeg, 130 interrupted\n"
+           "  4 screenshot not written, 5 no display, GL context or ffmpeg, or out of memory,\n"
+           "  130 interrupted\n"
            "  (Ctrl-C; shut down in order all the same)\n";
 }
 

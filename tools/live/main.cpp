@@ -2,15 +2,21 @@
 // default) live on the synthetic performer, a video, a still or a camera,
 // with a panel of the plug-in's parameters; `--help` lists it all.
 #include <cstdio>
+#include <exception>
+#include <new>
+
+#include "headless/printable.h"
 
 #include "live/live_app.h"
 #include "live/live_options.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     live::LiveOptions options;
     const render::Status status = live::ParseLiveOptions(argc, argv, &options);
     if (!status.ok()) {
-        std::fprintf(stderr, "nacrel-live: %s\n", status.message.c_str());
+        std::fprintf(stderr, "nacrel-live: %s\n", headless::Printable(status.message).c_str());
         return status.code;
     }
     if (options.help) {
@@ -18,4 +24,19 @@ int main(int argc, char** argv) {
         return render::kExitOk;
     }
     return live::RunLive(options);
+}
+
+}  // namespace
+
+// Whatever throws ends the run like any failure: one line, the documented
+// code, pending files removed as the stack unwinds.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "nacrel-live: error: out of memory\n");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "nacrel-live: error: %s\n", headless::Printable(e.what()).c_str());
+    }
+    return render::kExitEnvironment;
 }

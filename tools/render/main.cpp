@@ -3,20 +3,25 @@
 // parameters, one input texture per frame) in a headless OpenGL context, and
 // writes the result as a video, PNGs or a contact sheet. `--help` lists it all.
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "headless/default_plugin.h"
+#include "headless/printable.h"
 #include "render/interrupt.h"
 #include "render/options.h"
 #include "render/param_snapshot.h"
 #include "render/run.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     using namespace render;
     RunContext run;
     Status status = ParseOptions(argc, argv, &run.options);
     if (!status.ok()) {
-        std::fprintf(stderr, "nacrel-render: %s\n", status.message.c_str());
+        std::fprintf(stderr, "nacrel-render: %s\n", headless::Printable(status.message).c_str());
         return status.code;
     }
     const Options& o = run.options;
@@ -28,7 +33,7 @@ int main(int argc, char** argv) {
         std::vector<std::string> snapshot;
         std::string error;
         if (!ReadSnapshotFile(o.paramsFile, &snapshot, &error)) {
-            std::fprintf(stderr, "nacrel-render: %s\n", error.c_str());
+            std::fprintf(stderr, "nacrel-render: %s\n", headless::Printable(error).c_str());
             return kExitUsage;
         }
         run.options.sets.insert(run.options.sets.begin(), snapshot.begin(), snapshot.end());
@@ -36,15 +41,17 @@ int main(int argc, char** argv) {
     InstallInterruptHandlers();
     run.pluginPath = o.plugin.empty() ? headless::DefaultPluginPath() : o.plugin;
     if (!headless::IsRegularFile(run.pluginPath)) {
-        std::fprintf(stderr, "nacrel-render: no plug-in at '%s'%s\n", run.pluginPath.c_str(),
+        std::fprintf(stderr, "nacrel-render: no plug-in at '%s'%s\n", headless::Printable(run.pluginPath).c_str(),
                      o.plugin.empty() ? ": build it (cmake --build build) or pass --plugin PATH" : "");
         return kExitPlugin;
     }
     run.progress = Progress::StyleFor(stderr, o.quiet);
     run.note = [quiet = o.quiet](const std::string& text) {
-        if (!quiet) std::fprintf(stderr, "nacrel-render: %s\n", text.c_str());
+        if (!quiet) std::fprintf(stderr, "nacrel-render: %s\n", headless::Printable(text).c_str());
     };
-    run.warn = [](const std::string& text) { std::fprintf(stderr, "nacrel-render: warning: %s\n", text.c_str()); };
+    run.warn = [](const std::string& text) {
+        std::fprintf(stderr, "nacrel-render: warning: %s\n", headless::Printable(text).c_str());
+    };
 
     if (o.listParams)
         status = ListParams(run);
@@ -56,8 +63,24 @@ int main(int argc, char** argv) {
     // broken pipe rather than our own check of the flag: say what happened.
     if (!status.ok() && Interrupted()) status = Fail(kExitInterrupted, "interrupted; nothing written");
     if (!status.ok()) {
-        std::fprintf(stderr, "nacrel-render: error: %s\n", status.message.c_str());
+        std::fprintf(stderr, "nacrel-render: error: %s\n", headless::Printable(status.message).c_str());
         return status.code;
     }
     return kExitOk;
+}
+
+}  // namespace
+
+// Whatever throws (memory above all: a frame or sheet too large for the
+// machine) ends the run like any failure: the stack unwinds, so pending
+// files are removed and child processes reaped, and one line says why.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "nacrel-render: error: out of memory; nothing written\n");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "nacrel-render: error: %s; nothing written\n", headless::Printable(e.what()).c_str());
+    }
+    return render::kExitEnvironment;
 }

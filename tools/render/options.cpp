@@ -75,7 +75,7 @@ const char* UsageText() {
            "\n"
            "exit codes: 0 done, 1 the plug-in failed or broke the GL state contract,\n"
            "  2 bad command line, 3 unreadable input, 4 output not written,\n"
-           "  5 no GL context or no ffmpeg, 130 interrupted\n";
+           "  5 no GL context, no ffmpeg or out of memory, 130 interrupted\n";
 }
 
 Status ParseOptions(int argc, const char* const* argv, Options* o) {
@@ -97,7 +97,7 @@ Status ParseOptions(int argc, const char* const* argv, Options* o) {
         } else if (arg == "--sheet") {
             o->sheet = true;
         } else if (arg == "-i" || arg == "--input") {
-            if (!value()) return Usage("--input needs a source");
+            if (!value() || v.empty()) return Usage("--input needs a source");
             o->input = v;
         } else if (arg == "-o" || arg == "--out" || arg == "--output") {
             if (!value() || v.empty()) return Usage("--out needs a file name");
@@ -109,7 +109,7 @@ Status ParseOptions(int argc, const char* const* argv, Options* o) {
             if (!value() || !headless::ParseSize(v, kMinSide, kMaxSide, &o->width, &o->height))
                 return Usage("--size takes WxH with each side from 8 to 8192, e.g. 640x360; not '" + v + "'");
         } else if (arg == "--frames") {
-            if (!value() || !ParseLong(v, 1, 10000000, &o->frames)) return Usage("--frames takes a count of at least 1");
+            if (!value() || !ParseLong(v, 1, kMaxFrames, &o->frames)) return Usage("--frames takes a count of at least 1");
         } else if (arg == "--duration") {
             if (!value() || !ParseDouble(v, &o->duration) || o->duration <= 0)
                 return Usage("--duration takes seconds above 0");

@@ -135,7 +135,8 @@ TEST(LiveCli, ScriptedParameterChangeChangesThePictureAndItsSnapshotRendersOffli
     WriteText(dir / "plain.txt", "5 screenshot " + (dir / "plain.png") + "\n");
     WriteText(dir / "cobalt.txt", "2 set Palette=Cobalt\n3 set Bands=12\n5 screenshot " + (dir / "cobalt.png") +
                                       "\n5 save " + (dir / "look.json") + "\n6 quit\n");
-    const ToolRun plain = RunLive({"--size", "256x144", "--frames", "6", "--script", dir / "plain.txt"});
+    // No quit, no --frames: the run ends after the last step's frame.
+    const ToolRun plain = RunLive({"--size", "256x144", "--script", dir / "plain.txt"});
     ASSERT_EQ(plain.exitCode, 0) << Show(plain);
     // No --frames: the script's quit ends the run.
     const ToolRun cobalt = RunLive({"--size", "256x144", "--script", dir / "cobalt.txt"});
@@ -220,6 +221,10 @@ TEST(LiveCli, BrokenInputGivesAClearMessageAndExitCodeNeverAHang) {
     Scratch dir("live_broken");
     WriteText(dir / "not a video.mp4", "this is text");
     WriteText(dir / "bad script.txt", "3 dance\n");
+    WriteText(dir / "late.txt", "1 still on\n2 quit\n");
+    WriteText(dir / "escape.txt", "3 \x1b[2J\n");
+    WriteText(dir / "playlist.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\n" + (dir / "not a video.mp4") +
+                                        "\n#EXT-X-ENDLIST\n");
     const struct {
         std::vector<std::string> args;
         int code;
@@ -235,6 +240,11 @@ TEST(LiveCli, BrokenInputGivesAClearMessageAndExitCodeNeverAHang) {
         {{"--script", dir / "bad script.txt"}, 2, "unknown command 'dance'"},
         {{"--script", dir / "missing.txt"}, 3, "cannot read script"},
         {{"--params", dir / "not a video.mp4"}, 2, "not a parameter snapshot"},
+        {{"--params", dir / "missing.json"}, 2, "cannot read parameter file"},
+        {{"--params", "/dev/zero"}, 2, "it is not a regular file"},
+        {{"--script", dir / "late.txt"}, 2, "late.txt:2: frame 2 is at or beyond --frames 2"},
+        {{"--script", dir / "escape.txt"}, 2, "unknown command '\\x1b[2J'"},
+        {{"-i", dir / "playlist.mp4"}, 3, "a list that names other files"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
