@@ -20,6 +20,7 @@
 
 #include "headless/checked_calls.h"
 #include "headless/cli_parse.h"
+#include "headless/command_line.h"
 #include "headless/egl_context.h"
 #include "headless/frame_io.h"
 #include "headless/host_gl.h"
@@ -227,43 +228,33 @@ struct RenderOptions {
 int ParseRender(int argc, char** argv, RenderOptions* o) {
     if (argc < 3) return UsageError("render needs a plug-in path");
     o->plugin = argv[2];
-    for (int i = 3; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string* v) {
-            if (i + 1 >= argc) return false;
-            *v = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (arg == "--keep-alpha") {
-            o->keepAlpha = true;
-        } else if (arg == "--out") {
-            if (!value(&o->out)) return UsageError("--out needs a file name");
-        } else if (arg == "--size") {
-            if (!value(&v) || !headless::ParseSize(v, kMinSide, kMaxSide, &o->width, &o->height))
-                return UsageError("--size takes WxH, e.g. 640x360");
-            o->sizeGiven = true;
-        } else if (arg == "--hw-size") {
-            if (!value(&v) || !headless::ParseSize(v, kMinSide, kMaxSide, &o->hwWidth, &o->hwHeight))
-                return UsageError("--hw-size takes WxH, e.g. 1024x512");
-        } else if (arg == "--frames") {
-            if (!value(&v) || !headless::ParseLong(v, 1, 1000000, &o->frames))
-                return UsageError("--frames takes a count >= 1");
-        } else if (arg == "--fps") {
-            if (!value(&v) || !headless::ParseDouble(v, &o->fps) || o->fps <= 0)
-                return UsageError("--fps takes a rate > 0");
-        } else if (arg == "--bpm") {
-            if (!value(&v) || !headless::ParseDouble(v, &o->bpm) || o->bpm <= 0)
-                return UsageError("--bpm takes a tempo > 0");
-        } else if (arg == "--set") {
-            const size_t eq = (value(&v) ? v.find('=') : std::string::npos);
-            if (eq == std::string::npos || eq == 0) return UsageError("--set takes NAME=VALUE");
-            o->sets.push_back(v);
-        } else if (arg == "--input") {
-            if (!value(&o->input) || o->input.empty()) return UsageError("--input takes synthetic, opaque or a PNG path");
-        } else {
-            return UsageError("unknown option '" + arg + "'");
-        }
+    CLI::App app("ffgl-host render");
+    headless::PrepareApp(app);
+    headless::HostOptions host;
+    headless::HostOptionSet which;
+    which.plugin = which.params = which.key = false;  // the plug-in is named before the options
+    which.minSide = kMinSide;
+    which.maxSide = kMaxSide;
+    headless::AddHostOptions(app, &host, which);
+    headless::AddSwitch(app, "--keep-alpha", &o->keepAlpha);
+    headless::AddText(app, "--out", &o->out, true, "a file name");
+    app.add_option_function<std::string>("--hw-size", [o](const std::string& v) {
+        if (!headless::ParseSize(v, kMinSide, kMaxSide, &o->hwWidth, &o->hwHeight))
+            throw CLI::ValidationError("--hw-size takes WxH with each side from 1 to 16384, e.g. 1024x512; not '" + v +
+                                       "'");
+    });
+    headless::AddCount(app, "--frames", &o->frames, 1, 1000000, "a count of at least 1");
+    headless::AddNumber(app, "--fps", &o->fps, [](double v) { return v > 0; }, "a rate above 0");
+    headless::AddText(app, "--input", &o->input, true, "synthetic, opaque or a PNG path");
+    std::string error;
+    // argv[2], the plug-in, stands where CLI11 expects the program's name.
+    if (!headless::ParseCommandLine(app, argc - 2, argv + 2, &error)) return UsageError(error);
+    o->sets = host.sets;
+    o->bpm = host.bpm;
+    if (host.sizeGiven) {
+        o->width = host.width;
+        o->height = host.height;
+        o->sizeGiven = true;
     }
     if (o->out.empty()) return UsageError("render needs --out FILE.png");
     return kExitOk;

@@ -1,6 +1,6 @@
 #include "live/live_options.h"
 
-#include "headless/cli_parse.h"
+#include "headless/command_line.h"
 #include "render/key_filter.h"
 
 namespace live {
@@ -66,71 +66,46 @@ const char* LiveUsageText() {
 }
 
 Status ParseLiveOptions(int argc, const char* const* argv, LiveOptions* o) {
-    for (int i = 1; i < argc; ++i) {
-        const headless::CommandArg split = headless::SplitCommandArg(argv[i]);
-        const std::string& arg = split.name;
-        const bool has_inline = split.hasInline;
-        std::string v;
-        auto value = [&]() -> bool { return headless::TakeOptionValue(split, argc, argv, &i, &v); };
-        const bool is_flag = arg == "--help" || arg == "--check" || arg == "--no-panel" || arg == "--pass-times";
-        if (is_flag && has_inline) return Usage(arg + " takes no value");
-
-        if (arg == "-h" || arg == "--help") {
-            o->help = true;
-        } else if (arg == "--check") {
-            o->check = true;
-        } else if (arg == "--no-panel") {
-            o->hidePanel = true;
-        } else if (arg == "--pass-times") {
-            o->passTimes = true;
-        } else if (arg == "-i" || arg == "--input") {
-            if (!value() || v.empty()) return Usage("--input needs a source");
-            o->input = v;
-        } else if (arg == "--key") {
-            if (!value()) return Usage("--key needs chroma or luma");
-            o->keySpec = v;
-        } else if (arg == "--plugin") {
-            if (!value() || v.empty()) return Usage("--plugin needs a path");
-            o->plugin = v;
-        } else if (arg == "--size") {
-            if (!value() || !headless::ParseSize(v, 16, 8192, &o->width, &o->height))
-                return Usage("--size takes WxH with each side from 16 to 8192, e.g. 640x360; not '" + v + "'");
-        } else if (arg == "--background") {
-            if (!value() || !render::ParseBackground(v, &o->background))
-                return Usage("--background takes black, white, grey, checker or #rrggbb; not '" + v + "'");
-        } else if (arg == "--params") {
-            if (!value() || v.empty()) return Usage("--params needs a file");
-            o->paramsFile = v;
-            o->paramsGiven = true;
-        } else if (arg == "--set") {
-            if (!value() || v.find('=') == std::string::npos) return Usage("--set takes NAME=VALUE");
-            o->sets.push_back(v);
-        } else if (arg == "--bpm") {
-            if (!value() || !headless::ParseDouble(v, &o->bpm) || o->bpm <= 0 || o->bpm > 1000)
-                return Usage("--bpm takes a tempo above 0");
-        } else if (arg == "--frames") {
-            if (!value() || !headless::ParseLong(v, 1, 100000000, &o->frames))
-                return Usage("--frames takes a count of at least 1");
-        } else if (arg == "--duration") {
-            if (!value() || !headless::ParseDouble(v, &o->seconds) || o->seconds <= 0)
-                return Usage("--duration takes seconds above 0");
-        } else if (arg == "--screenshot") {
-            if (!value() || v.empty()) return Usage("--screenshot needs a file");
-            o->screenshot = v;
-        } else if (arg == "--script") {
-            if (!value() || v.empty()) return Usage("--script needs a file");
-            o->script = v;
-        } else if (arg.empty() || arg[0] != '-') {
-            return Usage("unexpected argument '" + arg + "' (an input goes after -i)");
-        } else {
-            return Usage("unknown option '" + std::string(argv[i]) + "'");
-        }
+    CLI::App app("nacrel-live");
+    headless::PrepareApp(app);
+    headless::HostOptions host;
+    headless::HostOptionSet which;
+    which.minSide = 16;
+    which.maxSide = 8192;
+    headless::AddHostOptions(app, &host, which);
+    headless::AddSwitch(app, "-h,--help", &o->help);
+    headless::AddSwitch(app, "--check", &o->check);
+    headless::AddSwitch(app, "--no-panel", &o->hidePanel);
+    headless::AddSwitch(app, "--pass-times", &o->passTimes);
+    headless::AddText(app, "-i,--input", &o->input, true, "a source");
+    app.add_option_function<std::string>("--background", [o](const std::string& v) {
+        if (!render::ParseBackground(v, &o->background))
+            throw CLI::ValidationError("--background takes black, white, grey, checker or #rrggbb; not '" + v + "'");
+    });
+    headless::AddCount(app, "--frames", &o->frames, 1, 100000000, "a count of at least 1");
+    headless::AddNumber(app, "--duration", &o->seconds, [](double v) { return v > 0; }, "seconds above 0");
+    headless::AddText(app, "--screenshot", &o->screenshot, true, "a file");
+    headless::AddText(app, "--script", &o->script, true, "a file");
+    std::string error;
+    if (!headless::ParseCommandLine(app, argc, argv, &error)) {
+        if (error.rfind("unexpected argument", 0) == 0) error += " (an input goes after -i)";
+        return Usage(error);
+    }
+    // The block every host tool shares.
+    o->plugin = host.plugin;
+    o->sets = host.sets;
+    o->paramsFile = host.paramsFile;
+    o->paramsGiven = host.paramsGiven;
+    o->bpm = host.bpm;
+    o->keySpec = host.key;
+    if (host.sizeGiven) {
+        o->width = host.width;
+        o->height = host.height;
     }
     if (o->help) return Status::Ok();
     if (!o->screenshot.empty() && o->frames == 0) return Usage("--screenshot goes with --frames N");
     if (o->seconds > 0 && (o->frames > 0 || !o->script.empty()))
         return Usage("--duration plays live; --frames and --script run frame by frame");
-    std::string error;
     if (!ParseSourceSpec(o->input, &o->source, &error)) return Usage(error);
     if (!o->keySpec.empty()) {
         render::KeySpec key;

@@ -318,4 +318,37 @@ TEST(LiveCli, HostLinksNeitherGlewNorAGlLibrary) {
         EXPECT_EQ(elf.out.find(lib), std::string::npos) << lib << " in\n" << elf.out;
 }
 
+// Every tool reads its command line the same way: the same mistake gets the
+// same line and exit code 2, whichever tool is given it. (nacrel-bench hands
+// options it does not know to Google Benchmark, which has its own words.)
+TEST(ToolCommandLines, EveryToolSaysTheSameForTheSameMistake) {
+    const std::vector<std::string> render = {NACREL_RENDER_EXE}, live = {NACREL_LIVE_EXE},
+                                   soak = {NACREL_SOAK_EXE}, bench = {NACREL_BENCH_EXE},
+                                   host = {FFGL_HOST_EXE, "render", HEADLESS_FAKE_PLUGIN, "--out",
+                                           ::testing::TempDir() + "never-written.png"};
+    const struct {
+        std::vector<std::string> mistake;
+        std::vector<std::vector<std::string>> tools;
+        const char* message;
+    } cases[] = {
+        {{"--plugin"}, {render, live, soak, bench}, "--plugin needs a path"},
+        {{"--plugin="}, {render, live, soak, bench}, "--plugin needs a path"},
+        {{"--bogus"}, {render, live, soak, host}, "unknown option '--bogus'"},
+        {{"--frames=0"}, {render, live, soak, host}, "--frames takes a count of at least 1; not '0'"},
+        {{"--frames", "0"}, {render, live, soak, host}, "--frames takes a count of at least 1; not '0'"},
+        {{"--set", "=1"}, {render, live, host}, "--set takes NAME=VALUE; not '=1'"},
+        {{"--bpm=0"}, {render, live, host}, "--bpm takes a tempo above 0, at most 1000; not '0'"},
+        {{"--size", "0x0"}, {render, live, host}, "--size takes WxH with each side from "},
+    };
+    for (const auto& c : cases)
+        for (const auto& tool : c.tools) {
+            std::vector<std::string> argv = tool;
+            argv.insert(argv.end(), c.mistake.begin(), c.mistake.end());
+            SCOPED_TRACE(argv[0] + " " + c.mistake[0]);
+            const ToolRun run = RunProgram(argv);
+            EXPECT_EQ(run.exitCode, 2) << Show(run);
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << Show(run);
+        }
+}
+
 }  // namespace
