@@ -30,6 +30,7 @@
 #include "headless/param_table.h"
 #include "headless/plugin.h"
 #include "headless/png_io.h"
+#include "headless/guarded_main.h"
 #include "headless/printable.h"
 #include "headless/state_check.h"
 #include "headless/synthetic_figure.h"
@@ -415,14 +416,7 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-// Whatever throws ends the run like any failure: one line and a documented code.
+// Whatever throws ends the run like any failure (headless/guarded_main.h).
 int main(int argc, char** argv) {
-    try {
-        return Run(argc, argv);
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "ffgl-host: out of memory\n");
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "ffgl-host: %s\n", headless::Printable(e.what()).c_str());
-    }
-    return kExitEnvironment;
+    return headless::GuardedMain("ffgl-host", kExitEnvironment, [&] { return Run(argc, argv); });
 }

@@ -1,6 +1,7 @@
 #include "headless/command_line.h"
 
 #include "headless/cli_parse.h"
+#include "headless/printable.h"
 
 namespace headless {
 namespace {
@@ -109,7 +110,7 @@ bool ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::str
         } else if (kind != "ValidationError") {
             text = "cannot read the command line: " + text;
         }
-        *error = text;
+        *error = Printable(text);  // the value quoted may hold control characters
         return false;
     }
     const std::vector<std::string> unknown = app.remaining();
@@ -119,8 +120,8 @@ bool ParseCommandLine(CLI::App& app, int argc, const char* const* argv, std::str
     }
     if (!unknown.empty()) {
         const std::string& first = unknown.front();
-        *error = first.size() > 1 && first[0] == '-' ? "unknown option '" + first + "'"
-                                                     : "unexpected argument '" + first + "'";
+        *error = Printable(first.size() > 1 && first[0] == '-' ? "unknown option '" + first + "'"
+                                                               : "unexpected argument '" + first + "'");
         return false;
     }
     return true;

@@ -2,9 +2,8 @@
 // default) live on the synthetic performer, a video, a still or a camera,
 // with a panel of the plug-in's parameters; `--help` lists it all.
 #include <cstdio>
-#include <exception>
-#include <new>
 
+#include "headless/guarded_main.h"
 #include "headless/printable.h"
 
 #include "live/live_app.h"
@@ -28,15 +27,7 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-// Whatever throws ends the run like any failure: one line, the documented
-// code, pending files removed as the stack unwinds.
+// Whatever throws ends the run like any failure (headless/guarded_main.h).
 int main(int argc, char** argv) {
-    try {
-        return Run(argc, argv);
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "nacrel-live: error: out of memory\n");
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "nacrel-live: error: %s\n", headless::Printable(e.what()).c_str());
-    }
-    return render::kExitEnvironment;
+    return headless::GuardedMain("nacrel-live", render::kExitEnvironment, [&] { return Run(argc, argv); });
 }

@@ -3,11 +3,10 @@
 // parameters, one input texture per frame) in a headless OpenGL context, and
 // writes the result as a video, PNGs or a contact sheet. `--help` lists it all.
 #include <cstdio>
-#include <exception>
-#include <new>
 #include <string>
 
 #include "headless/default_plugin.h"
+#include "headless/guarded_main.h"
 #include "headless/printable.h"
 #include "render/interrupt.h"
 #include "render/options.h"
@@ -71,16 +70,7 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-// Whatever throws (memory above all: a frame or sheet too large for the
-// machine) ends the run like any failure: the stack unwinds, so pending
-// files are removed and child processes reaped, and one line says why.
+// Whatever throws ends the run like any failure (headless/guarded_main.h).
 int main(int argc, char** argv) {
-    try {
-        return Run(argc, argv);
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "nacrel-render: error: out of memory; nothing written\n");
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "nacrel-render: error: %s; nothing written\n", headless::Printable(e.what()).c_str());
-    }
-    return render::kExitEnvironment;
+    return headless::GuardedMain("nacrel-render", render::kExitEnvironment, [&] { return Run(argc, argv); });
 }
