@@ -340,7 +340,8 @@ int RunRender(const RenderOptions& o) {
         headless::ParamSetting setting;
         if (!headless::ResolveSetting(params, assignment, headless::OutOfRange::kSend, &setting, &error))
             return UsageError(error);
-        if (!setting.warning.empty()) std::fprintf(stderr, "ffgl-host: warning: %s\n", setting.warning.c_str());
+        if (!setting.warning.empty())
+            std::fprintf(stderr, "ffgl-host: warning: %s\n", headless::Printable(setting.warning).c_str());
         if (plugin.SetParameter(s.instance, setting.index, setting.value) != ffgl::kSuccess)
             return Fail(kExitPluginFault, "set parameter (code 8) " + setting.name + " failed");
         const auto shown = plugin.ParameterDisplay(s.instance, setting.index);
@@ -391,7 +392,7 @@ int RunRender(const RenderOptions& o) {
 
     if (!headless::WritePng(o.out, width, height, pixels, headless::RowOrder::kBottomUp, &error))
         return Fail(kExitEnvironment, error);
-    std::fprintf(stderr, "ffgl-host: wrote %s\n", o.out.c_str());
+    std::fprintf(stderr, "ffgl-host: wrote %s\n", headless::Printable(o.out).c_str());
     return kExitOk;
 }
 
