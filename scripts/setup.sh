@@ -11,6 +11,8 @@ packages=(
   glslang-tools
   # the downloads (scripts/package.sh): archives and the guide as one HTML page
   zip unzip pandoc
+  # the tools' command lines
+  libcli11-dev
   # the live window host (scripts/live.sh)
   libglfw3-dev libimgui-dev xvfb xauth
   # JSON: parameter snapshots, the release note of Nacrel.so

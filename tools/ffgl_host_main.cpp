@@ -5,15 +5,22 @@
 // Every instantiate, process and de-instantiate call is followed by a check of
 // the context-state contract; a broken rule or a failed call stops the run.
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "headless/checked_calls.h"
 #include "headless/cli_parse.h"
+#include "headless/command_line.h"
 #include "headless/egl_context.h"
 #include "headless/frame_io.h"
 #include "headless/host_gl.h"
@@ -23,6 +30,8 @@
 #include "headless/param_table.h"
 #include "headless/plugin.h"
 #include "headless/png_io.h"
+#include "headless/guarded_main.h"
+#include "headless/printable.h"
 #include "headless/release_version.h"
 #include "headless/state_check.h"
 #include "headless/synthetic_figure.h"
@@ -72,13 +81,13 @@ void PrintUsage(FILE* out) {
 }
 
 int UsageError(const std::string& message) {
-    std::fprintf(stderr, "ffgl-host: %s\n\n", message.c_str());
+    std::fprintf(stderr, "ffgl-host: %s\n\n", headless::Printable(message).c_str());
     PrintUsage(stderr);
     return kExitUsage;
 }
 
 int Fail(int code, const std::string& message) {
-    std::fprintf(stderr, "ffgl-host: %s\n", message.c_str());
+    std::fprintf(stderr, "ffgl-host: %s\n", headless::Printable(message).c_str());
     return code;
 }
 
@@ -222,49 +231,60 @@ struct RenderOptions {
 int ParseRender(int argc, char** argv, RenderOptions* o) {
     if (argc < 3) return UsageError("render needs a plug-in path");
     o->plugin = argv[2];
-    for (int i = 3; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string* v) {
-            if (i + 1 >= argc) return false;
-            *v = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (arg == "--keep-alpha") {
-            o->keepAlpha = true;
-        } else if (arg == "--out") {
-            if (!value(&o->out)) return UsageError("--out needs a file name");
-        } else if (arg == "--size") {
-            if (!value(&v) || !headless::ParseSize(v, kMinSide, kMaxSide, &o->width, &o->height))
-                return UsageError("--size takes WxH, e.g. 640x360");
-            o->sizeGiven = true;
-        } else if (arg == "--hw-size") {
-            if (!value(&v) || !headless::ParseSize(v, kMinSide, kMaxSide, &o->hwWidth, &o->hwHeight))
-                return UsageError("--hw-size takes WxH, e.g. 1024x512");
-        } else if (arg == "--frames") {
-            if (!value(&v) || !headless::ParseLong(v, 1, 1000000, &o->frames))
-                return UsageError("--frames takes a count >= 1");
-        } else if (arg == "--fps") {
-            if (!value(&v) || !headless::ParseDouble(v, &o->fps) || o->fps <= 0)
-                return UsageError("--fps takes a rate > 0");
-        } else if (arg == "--bpm") {
-            if (!value(&v) || !headless::ParseDouble(v, &o->bpm) || o->bpm <= 0)
-                return UsageError("--bpm takes a tempo > 0");
-        } else if (arg == "--set") {
-            const size_t eq = (value(&v) ? v.find('=') : std::string::npos);
-            if (eq == std::string::npos || eq == 0) return UsageError("--set takes NAME=VALUE");
-            o->sets.push_back(v);
-        } else if (arg == "--input") {
-            if (!value(&o->input) || o->input.empty()) return UsageError("--input takes synthetic, opaque or a PNG path");
-        } else {
-            return UsageError("unknown option '" + arg + "'");
-        }
+    CLI::App app("ffgl-host render");
+    headless::PrepareApp(app);
+    headless::HostOptions host;
+    headless::HostOptionSet which;
+    which.plugin = which.params = which.key = false;  // the plug-in is named before the options
+    which.minSide = kMinSide;
+    which.maxSide = kMaxSide;
+    headless::AddHostOptions(app, &host, which);
+    headless::AddSwitch(app, "--keep-alpha", &o->keepAlpha);
+    headless::AddText(app, "--out", &o->out, true, "a file name");
+    app.add_option_function<std::string>("--hw-size", [o](const std::string& v) {
+        if (!headless::ParseSize(v, kMinSide, kMaxSide, &o->hwWidth, &o->hwHeight))
+            throw CLI::ValidationError("--hw-size takes WxH with each side from 1 to 16384, e.g. 1024x512; not '" + v +
+                                       "'");
+    });
+    headless::AddCount(app, "--frames", &o->frames, 1, 1000000, "a count of at least 1");
+    headless::AddNumber(app, "--fps", &o->fps, [](double v) { return v > 0; }, "a rate above 0");
+    headless::AddText(app, "--input", &o->input, true, "synthetic, opaque or a PNG path");
+    std::string error;
+    // argv[2], the plug-in, stands where CLI11 expects the program's name.
+    if (!headless::ParseCommandLine(app, argc - 2, argv + 2, &error)) return UsageError(error);
+    o->sets = host.sets;
+    o->bpm = host.bpm;
+    if (host.sizeGiven) {
+        o->width = host.width;
+        o->height = host.height;
+        o->sizeGiven = true;
     }
     if (o->out.empty()) return UsageError("render needs --out FILE.png");
     return kExitOk;
 }
 
+// Whether the output can be written, asked before anything is rendered:
+// its folder must take a new file, or the file itself must be writable.
+bool OutputWritable(const std::string& path, std::string* why) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const bool exists = access(path.c_str(), F_OK) == 0;
+    if (path.back() == '/' || (exists && access((path + "/.").c_str(), F_OK) == 0)) {
+        *why = "it is a folder";
+        return false;
+    }
+    if (access(exists ? path.c_str() : folder.c_str(), W_OK) != 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 int RunRender(const RenderOptions& o) {
+    {
+        std::string why;
+        if (!OutputWritable(o.out, &why)) return Fail(kExitEnvironment, "cannot write '" + o.out + "': " + why);
+    }
     // The input picture first: a PNG decides the frame size.
     int width = o.width, height = o.height;
     std::vector<uint8_t> still;  // a PNG input, premultiplied, bottom-up
@@ -322,7 +342,8 @@ int RunRender(const RenderOptions& o) {
         headless::ParamSetting setting;
         if (!headless::ResolveSetting(params, assignment, headless::OutOfRange::kSend, &setting, &error))
             return UsageError(error);
-        if (!setting.warning.empty()) std::fprintf(stderr, "ffgl-host: warning: %s\n", setting.warning.c_str());
+        if (!setting.warning.empty())
+            std::fprintf(stderr, "ffgl-host: warning: %s\n", headless::Printable(setting.warning).c_str());
         if (plugin.SetParameter(s.instance, setting.index, setting.value) != ffgl::kSuccess)
             return Fail(kExitPluginFault, "set parameter (code 8) " + setting.name + " failed");
         const auto shown = plugin.ParameterDisplay(s.instance, setting.index);
@@ -373,13 +394,11 @@ int RunRender(const RenderOptions& o) {
 
     if (!headless::WritePng(o.out, width, height, pixels, headless::RowOrder::kBottomUp, &error))
         return Fail(kExitEnvironment, error);
-    std::fprintf(stderr, "ffgl-host: wrote %s\n", o.out.c_str());
+    std::fprintf(stderr, "ffgl-host: wrote %s\n", headless::Printable(o.out).c_str());
     return kExitOk;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (argc < 2) return UsageError("missing command");
     const std::string command = argv[1];
     if (command == "-h" || command == "--help" || command == "help") {
@@ -396,4 +415,11 @@ int main(int argc, char** argv) {
         return RunRender(options);
     }
     return UsageError("unknown command '" + command + "'");
+}
+
+}  // namespace
+
+// Whatever throws ends the run like any failure (headless/guarded_main.h).
+int main(int argc, char** argv) {
+    return headless::GuardedMain("ffgl-host", kExitEnvironment, [&] { return Run(argc, argv); });
 }

@@ -19,8 +19,11 @@
 #include "bench/pass_times.h"
 #include "bench/plugin_path.h"
 #include "bench/table_reporter.h"
+#include "headless/guarded_main.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     std::string plugin_path, error;
     if (!bench::TakePluginPath(&argc, argv, &plugin_path, &error)) {
         std::fprintf(stderr, "nacrel-bench: %s\n", error.c_str());
@@ -61,4 +64,11 @@ int main(int argc, char** argv) {
     bench::SetHost(nullptr);
     passTimes.TakeLatest(unused);
     return bench::AnyCaseFailed() ? 1 : 0;
+}
+
+}  // namespace
+
+// Whatever throws ends the run like any failure (headless/guarded_main.h).
+int main(int argc, char** argv) {
+    return headless::GuardedMain("nacrel-bench", 1, [&] { return Run(argc, argv); });
 }

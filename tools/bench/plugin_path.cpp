@@ -1,32 +1,33 @@
 #include "bench/plugin_path.h"
 
 #include <cstdlib>
-#include <cstring>
+#include <vector>
 
+#include "headless/command_line.h"
 #include "headless/default_plugin.h"
 
 namespace bench {
 bool TakePluginPath(int* argc, char** argv, std::string* path, std::string* error) {
-    std::string flag;
+    CLI::App app("nacrel-bench");
+    headless::PrepareApp(app);
+    headless::HostOptions host;
+    headless::HostOptionSet which;
+    which.sets = which.params = which.bpm = which.key = which.size = false;  // the cases set their own
+    headless::AddHostOptions(app, &host, which);
+    std::vector<std::string> rest;
+    if (!headless::ParseCommandLine(app, *argc, argv, error, &rest)) return false;
+    // Google Benchmark's flags stay, in their order, for benchmark::Initialize.
     int out = 1;
-    for (int i = 1; i < *argc; ++i) {
-        const char* a = argv[i];
-        if (std::strncmp(a, "--plugin=", 9) == 0) {
-            flag = a + 9;
-        } else if (std::strcmp(a, "--plugin") == 0) {
-            if (i + 1 >= *argc) {
-                *error = "--plugin needs a path";
-                return false;
-            }
-            flag = argv[++i];
-        } else {
+    size_t next = 0;
+    for (int i = 1; i < *argc; ++i)
+        if (next < rest.size() && rest[next] == argv[i]) {
             argv[out++] = argv[i];
+            ++next;
         }
-    }
     *argc = out;
     argv[out] = nullptr;
-    if (!flag.empty()) {
-        *path = flag;
+    if (!host.plugin.empty()) {
+        *path = host.plugin;
     } else if (const char* env = std::getenv(kPluginEnv); env != nullptr && *env != '\0') {
         *path = env;
     } else {

@@ -44,28 +44,4 @@ std::string FormatNumber(double v) {
     return buf;
 }
 
-CommandArg SplitCommandArg(const char* arg) {
-    CommandArg a;
-    a.name = arg ? arg : "";
-    if (a.name.rfind("--", 0) == 0) {
-        const size_t eq = a.name.find('=');
-        if (eq != std::string::npos) {
-            a.inlineValue = a.name.substr(eq + 1);
-            a.name.resize(eq);
-            a.hasInline = true;
-        }
-    }
-    return a;
-}
-
-bool TakeOptionValue(const CommandArg& arg, int argc, const char* const* argv, int* i, std::string* value) {
-    if (arg.hasInline) {
-        *value = arg.inlineValue;
-        return true;
-    }
-    if (*i + 1 >= argc) return false;
-    *value = argv[++*i];
-    return true;
-}
-
 }  // namespace headless

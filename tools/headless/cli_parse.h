@@ -3,7 +3,8 @@
 // Each parser takes the whole text or nothing: "12abc", "", "nan", "inf" and
 // overflow are refused, so a typo stops the run instead of quietly becoming a
 // different value. The limits belong to the caller, since each tool has its
-// own (what a frame may be, how many frames make sense).
+// own (what a frame may be, how many frames make sense). The options
+// themselves are read by command_line.h.
 #pragma once
 
 #include <string>
@@ -18,19 +19,6 @@ bool ParseDouble(const std::string& text, double* out);
 
 // "WxH" or "WXH", each side from min_side to max_side.
 bool ParseSize(const std::string& text, long min_side, long max_side, int* width, int* height);
-
-// One argument of a command line: "--name=value" splits into its name and an
-// inline value; anything else is the name alone.
-struct CommandArg {
-    std::string name;
-    std::string inlineValue;
-    bool hasInline = false;
-};
-CommandArg SplitCommandArg(const char* arg);
-
-// An option's value: its inline value, or else the next argument (moving *i on
-// to it). False when there is neither.
-bool TakeOptionValue(const CommandArg& arg, int argc, const char* const* argv, int* i, std::string* value);
 
 // Short number text for messages and listings: 0.5, 30, 1e+06 ("%g").
 std::string FormatNumber(double v);

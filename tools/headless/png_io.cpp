@@ -44,6 +44,15 @@ bool ReadPng(const std::string& path, int* width, int* height, std::vector<uint8
         if (error) *error = "cannot read " + path + ": " + image.message;
         return false;
     }
+    // The header's size, checked before anything is allocated for it: a
+    // file of a few hundred bytes may claim 32767x32767.
+    if (image.width > png_uint_32(kMaxPngSide) || image.height > png_uint_32(kMaxPngSide)) {
+        if (error)
+            *error = path + " is " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                     ", larger than " + std::to_string(kMaxPngSide) + " pixels a side";
+        png_image_free(&image);
+        return false;
+    }
     image.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, pixels.data(), RowStride(static_cast<int>(image.width), order),

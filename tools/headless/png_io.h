@@ -16,6 +16,10 @@ enum class RowOrder { kBottomUp, kTopDown };
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, RowOrder order,
               std::string* error = nullptr);
 
+// The largest side ReadPng takes; the size is checked against it as soon as
+// the header is read, before any pixel memory is allocated.
+constexpr int kMaxPngSide = 16384;
+
 // Any PNG (grey, palette, 16-bit, with or without alpha) read as RGBA8.
 bool ReadPng(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgba, RowOrder order,
              std::string* error = nullptr);

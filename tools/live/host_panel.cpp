@@ -18,6 +18,19 @@ const render::Background kBackgrounds[] = {
 };
 const char* const kBackgroundNames[] = {"black", "checker", "grey"};
 
+// ImGui's text box on a std::string that grows as the user types.
+bool InputString(const char* label, std::string* text) {
+    const auto grow = [](ImGuiInputTextCallbackData* data) {
+        if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+            auto* s = static_cast<std::string*>(data->UserData);
+            s->resize(size_t(data->BufTextLen));
+            data->Buf = s->data();
+        }
+        return 0;
+    };
+    return ImGui::InputText(label, text->data(), text->capacity() + 1, ImGuiInputTextFlags_CallbackResize, grow, text);
+}
+
 // The index of `bg` among kBackgrounds, or -1 for another colour.
 int BackgroundIndex(const render::Background& bg) {
     for (int i = 0; i < 3; ++i)
@@ -117,7 +130,7 @@ render::Status DrawHostPanel(LiveHost& host, const PanelFacts& facts, ViewState&
     }
 
     ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 100);
-    ImGui::InputText("##snapshot", view.snapshotPath, sizeof view.snapshotPath);
+    InputString("##snapshot", &view.snapshotPath);
     ImGui::SameLine();
     if (ImGui::Button("save")) view.saveRequest = true;
     ImGui::SameLine();

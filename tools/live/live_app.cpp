@@ -14,6 +14,7 @@
 #include "headless/host_gl.h"
 #include "headless/object_count.h"
 #include "headless/png_io.h"
+#include "headless/printable.h"
 #include "headless/state_check.h"
 #include "live/carried_values.h"
 #include "live/host_panel.h"
@@ -53,8 +54,10 @@ constexpr long kFramesBeforeLiveRecording = 30;
 // display's (more only loads the encoder, which shares the machine).
 constexpr long kMostLiveRecordingFps = 60;
 
-void Note(const std::string& text) { std::fprintf(stderr, "nacrel-live: %s\n", text.c_str()); }
-void Warn(const std::string& text) { std::fprintf(stderr, "nacrel-live: warning: %s\n", text.c_str()); }
+void Note(const std::string& text) { std::fprintf(stderr, "nacrel-live: %s\n", headless::Printable(text).c_str()); }
+void Warn(const std::string& text) {
+    std::fprintf(stderr, "nacrel-live: warning: %s\n", headless::Printable(text).c_str());
+}
 
 bool Exists(const std::string& path) {
     struct stat st {};
@@ -66,7 +69,7 @@ class App : public ScriptTarget {
 public:
     explicit App(const LiveOptions& o) : o_(o), motion_(o.bpm) {
         view_.background = o.background;
-        std::snprintf(view_.snapshotPath, sizeof view_.snapshotPath, "%s", o.paramsFile.c_str());
+        view_.snapshotPath = o.paramsFile;
         view_.showPanel = !o.hidePanel;
         lock_step_ = o.frames > 0 || !o.script.empty();
     }
@@ -131,9 +134,9 @@ private:
 };
 
 Status App::Setup() {
-    if (Status s = script_.Read(o_.script); !s.ok()) return s;
+    if (Status s = script_.Read(o_.script, o_.frames); !s.ok()) return s;
     std::vector<std::string> snapshot;
-    if (o_.paramsGiven && Exists(o_.paramsFile)) {
+    if (o_.paramsGiven) {
         std::string error;
         if (!render::ReadSnapshotFile(o_.paramsFile, &snapshot, &error)) return Fail(render::kExitUsage, error);
     }
@@ -300,12 +303,12 @@ Status App::CarryOutRequests() {
     if (view_.saveRequest) {
         view_.saveRequest = false;
         const Status s = SaveSnapshot(view_.snapshotPath);
-        view_.message = s.ok() ? std::string("saved ") + view_.snapshotPath : s.message;
+        view_.message = s.ok() ? "saved " + view_.snapshotPath : s.message;
     }
     if (view_.loadRequest) {
         view_.loadRequest = false;
         const Status s = LoadSnapshot(view_.snapshotPath);
-        view_.message = s.ok() ? std::string("loaded ") + view_.snapshotPath : s.message;
+        view_.message = s.ok() ? "loaded " + view_.snapshotPath : s.message;
         if (s.code == render::kExitPlugin) return s;
     }
     return Status::Ok();
@@ -522,6 +525,8 @@ Status App::Loop() {
         if (render::Interrupted()) return Fail(render::kExitInterrupted, "interrupted");
         if (Status s = Frame(); !s.ok()) return s;
         if (o_.frames > 0 && frame_ >= o_.frames) break;
+        // A script without quit (and without --frames) ends after its last step's frame.
+        if (o_.frames == 0 && script_.PlayedOut()) break;
         if (o_.seconds > 0 &&
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() >= o_.seconds)
             break;
@@ -589,7 +594,7 @@ int RunLive(const LiveOptions& options) {
     App app(options);
     const Status status = app.Run();
     if (!status.ok()) {
-        std::fprintf(stderr, "nacrel-live: error: %s\n", status.message.c_str());
+        std::fprintf(stderr, "nacrel-live: error: %s\n", headless::Printable(status.message).c_str());
         return status.code;
     }
     return render::kExitOk;

@@ -1,6 +1,6 @@
 #include "live/live_options.h"
 
-#include "headless/cli_parse.h"
+#include "headless/command_line.h"
 #include "render/frame_sink.h"
 #include "render/key_filter.h"
 
@@ -32,8 +32,8 @@ const char* LiveUsageText() {
            "                       luma[:THRESHOLD[:TOLERANCE[:SOFTNESS]]]\n"
            "  --size WxH           the picture and window size (default 640x360)\n"
            "  --background BG      black (default), white, grey, checker or #rrggbb\n"
-           "  --params FILE        parameter snapshot (JSON): loaded at start if it exists,\n"
-           "                       and the panel's Save writes it (default\n"
+           "  --params FILE        parameter snapshot (JSON) loaded at start (it must exist);\n"
+           "                       the panel's Save writes it (default, not loaded:\n"
            "                       nacrel-live-params.json); nacrel-render --params reads it\n"
            "  --set NAME=VALUE     a parameter, after the snapshot (repeatable)\n"
            "  --bpm B              tempo for the beat info and beat-rate modulators (default\n"
@@ -57,7 +57,10 @@ const char* LiveUsageText() {
            "  --screenshot FILE    with --frames: the last frame as PNG, over the background\n"
            "  --duration SECONDS   play live (wall-clock time, newest input frame) this long\n"
            "                       and exit\n"
-           "  --script FILE        commands at frames, one a line ('#' comments):\n"
+           "  --script FILE        commands at frames, one a line; '#' at a line's start or\n"
+           "                       as a word of its own begins a comment; every step before\n"
+           "                       --frames; without quit or --frames, the run ends after\n"
+           "                       the last step:\n"
            "                         N set NAME=VALUE | N resize WxH | N screenshot FILE\n"
            "                         N still on|off | N ab on|off | N background BG\n"
            "                         N params FILE | N save FILE | N quit\n"
@@ -72,89 +75,71 @@ const char* LiveUsageText() {
            "\n"
            "exit codes: 0 done, 1 the plug-in failed (or broke the GL state contract in an\n"
            "  unattended --check run), 2 bad command line, 3 unreadable input or camera,\n"
-           "  4 screenshot not written, 5 no display, GL context or ffmpeg, 130 interrupted\n"
+           "  4 screenshot not written, 5 no display, GL context or ffmpeg, or out of memory,\n"
+           "  130 interrupted\n"
            "  (Ctrl-C; shut down in order all the same)\n";
 }
 
 Status ParseLiveOptions(int argc, const char* const* argv, LiveOptions* o) {
-    for (int i = 1; i < argc; ++i) {
-        const headless::CommandArg split = headless::SplitCommandArg(argv[i]);
-        const std::string& arg = split.name;
-        const bool has_inline = split.hasInline;
-        std::string v;
-        auto value = [&]() -> bool { return headless::TakeOptionValue(split, argc, argv, &i, &v); };
-        const bool is_flag = arg == "--help" || arg == "--check" || arg == "--no-panel" || arg == "--pass-times" ||
-                             arg == "--watch" || arg == "--no-watch";
-        if (is_flag && has_inline) return Usage(arg + " takes no value");
-
-        if (arg == "-h" || arg == "--help") {
-            o->help = true;
-        } else if (arg == "--check") {
-            o->check = true;
-        } else if (arg == "--no-panel") {
-            o->hidePanel = true;
-        } else if (arg == "--pass-times") {
-            o->passTimes = true;
-        } else if (arg == "-i" || arg == "--input") {
-            if (!value() || v.empty()) return Usage("--input needs a source");
-            o->input = v;
-        } else if (arg == "--key") {
-            if (!value()) return Usage("--key needs chroma or luma");
-            o->keySpec = v;
-        } else if (arg == "--plugin") {
-            if (!value() || v.empty()) return Usage("--plugin needs a path");
-            o->plugin = v;
-        } else if (arg == "--size") {
-            if (!value() || !headless::ParseSize(v, 16, 8192, &o->width, &o->height))
-                return Usage("--size takes WxH with each side from 16 to 8192, e.g. 640x360; not '" + v + "'");
-        } else if (arg == "--background") {
-            if (!value() || !render::ParseBackground(v, &o->background))
-                return Usage("--background takes black, white, grey, checker or #rrggbb; not '" + v + "'");
-        } else if (arg == "--params") {
-            if (!value() || v.empty()) return Usage("--params needs a file");
-            o->paramsFile = v;
-            o->paramsGiven = true;
-        } else if (arg == "--set") {
-            if (!value() || v.find('=') == std::string::npos) return Usage("--set takes NAME=VALUE");
-            o->sets.push_back(v);
-        } else if (arg == "--bpm") {
-            if (!value() || !headless::ParseDouble(v, &o->bpm) || o->bpm <= 0 || o->bpm > 1000)
-                return Usage("--bpm takes a tempo above 0");
-            o->bpmGiven = true;
-        } else if (arg == "--watch" || arg == "--no-watch") {  // the bench's options
-            o->watch = arg == "--watch" ? 1 : 0;
-        } else if (arg == "--record") {
-            render::OutputKind kind;
-            std::string error;
-            if (!value() || !render::ClassifyOutput(v, &kind, &error)) return Usage("--record: " + error);
-            if (kind == render::OutputKind::kSinglePng)
-                return Usage("--record takes a video or a PNG sequence (NAME%04d.png), not one .png");
-            o->record = v;
-        } else if (arg == "--fps") {
-            if (!value() || !render::ParseRate(v, &o->fps)) return Usage("--fps takes a rate above 0 (30, 29.97)");
-        } else if (arg == "--frames") {
-            if (!value() || !headless::ParseLong(v, 1, 100000000, &o->frames))
-                return Usage("--frames takes a count of at least 1");
-        } else if (arg == "--duration") {
-            if (!value() || !headless::ParseDouble(v, &o->seconds) || o->seconds <= 0)
-                return Usage("--duration takes seconds above 0");
-        } else if (arg == "--screenshot") {
-            if (!value() || v.empty()) return Usage("--screenshot needs a file");
-            o->screenshot = v;
-        } else if (arg == "--script") {
-            if (!value() || v.empty()) return Usage("--script needs a file");
-            o->script = v;
-        } else if (arg.empty() || arg[0] != '-') {
-            return Usage("unexpected argument '" + arg + "' (an input goes after -i)");
-        } else {
-            return Usage("unknown option '" + std::string(argv[i]) + "'");
-        }
+    CLI::App app("nacrel-live");
+    headless::PrepareApp(app);
+    headless::HostOptions host;
+    headless::HostOptionSet which;
+    which.minSide = 16;
+    which.maxSide = 8192;
+    headless::AddHostOptions(app, &host, which);
+    headless::AddSwitch(app, "-h,--help", &o->help);
+    headless::AddSwitch(app, "--check", &o->check);
+    headless::AddSwitch(app, "--no-panel", &o->hidePanel);
+    headless::AddSwitch(app, "--pass-times", &o->passTimes);
+    headless::AddText(app, "-i,--input", &o->input, true, "a source");
+    app.add_option_function<std::string>("--background", [o](const std::string& v) {
+        if (!render::ParseBackground(v, &o->background))
+            throw CLI::ValidationError("--background takes black, white, grey, checker or #rrggbb; not '" + v + "'");
+    });
+    headless::AddCount(app, "--frames", &o->frames, 1, 100000000, "a count of at least 1");
+    headless::AddNumber(app, "--duration", &o->seconds, [](double v) { return v > 0; }, "seconds above 0");
+    headless::AddText(app, "--screenshot", &o->screenshot, true, "a file");
+    headless::AddText(app, "--script", &o->script, true, "a file");
+    // The bench's options.
+    bool watch = false, noWatch = false;
+    headless::AddSwitch(app, "--watch", &watch);
+    headless::AddSwitch(app, "--no-watch", &noWatch);
+    app.add_option_function<std::string>("--record", [o](const std::string& v) {
+        render::OutputKind kind;
+        std::string why;
+        if (!render::ClassifyOutput(v, &kind, &why)) throw CLI::ValidationError("--record: " + why);
+        if (kind == render::OutputKind::kSinglePng)
+            throw CLI::ValidationError("--record takes a video or a PNG sequence (NAME%04d.png), not one .png");
+        o->record = v;
+    });
+    app.add_option_function<std::string>("--fps", [o](const std::string& v) {
+        if (!render::ParseRate(v, &o->fps))
+            throw CLI::ValidationError("--fps takes a rate above 0 (30, 29.97); not '" + v + "'");
+    });
+    std::string error;
+    if (!headless::ParseCommandLine(app, argc, argv, &error)) {
+        if (error.rfind("unexpected argument", 0) == 0) error += " (an input goes after -i)";
+        return Usage(error);
+    }
+    // The block every host tool shares.
+    o->plugin = host.plugin;
+    o->sets = host.sets;
+    o->paramsFile = host.paramsFile;
+    o->paramsGiven = host.paramsGiven;
+    o->bpm = host.bpm;
+    o->bpmGiven = app.count("--bpm") > 0;
+    if (watch && noWatch) return Usage("give --watch or --no-watch, not both");
+    if (watch || noWatch) o->watch = watch ? 1 : 0;
+    o->keySpec = host.key;
+    if (host.sizeGiven) {
+        o->width = host.width;
+        o->height = host.height;
     }
     if (o->help) return Status::Ok();
     if (!o->screenshot.empty() && o->frames == 0) return Usage("--screenshot goes with --frames N");
     if (o->seconds > 0 && (o->frames > 0 || !o->script.empty()))
         return Usage("--duration plays live; --frames and --script run frame by frame");
-    std::string error;
     if (!ParseSourceSpec(o->input, &o->source, &error)) return Usage(error);
     if (!o->keySpec.empty()) {
         render::KeySpec key;

@@ -4,10 +4,11 @@ namespace live {
 
 using render::Status;
 
-Status ScriptRunner::Read(const std::string& path) {
+Status ScriptRunner::Read(const std::string& path, long frames) {
     path_ = path;
     if (path.empty()) return Status::Ok();
-    return ReadScript(path, &steps_);
+    if (Status s = ReadScript(path, &steps_); !s.ok()) return s;
+    return CheckScriptFrames(steps_, frames, path);
 }
 
 Status ScriptRunner::Resolve(const std::vector<headless::ParamInfo>& params) {

@@ -29,12 +29,15 @@ public:
 
 class ScriptRunner {
 public:
-    // Reads and parses the script (nothing to do for an empty path).
-    render::Status Read(const std::string& path);
+    // Reads and parses the script (nothing to do for an empty path); with
+    // `frames` above 0, a step at or beyond it is refused.
+    render::Status Read(const std::string& path, long frames);
     // Checks the parameter names against the loaded plug-in's.
     render::Status Resolve(const std::vector<headless::ParamInfo>& params);
     // Whether the script switches the recording itself (then --record waits for it).
     bool HasRecordSteps() const;
+    // A script without quit has played out once its last step has run.
+    bool PlayedOut() const { return !steps_.empty() && next_ >= steps_.size() && !EndsWithQuit(steps_); }
     // Every step due at or before `frame` that has not run yet.
     render::Status RunDue(long frame, ViewState& view, ScriptTarget& target);
 

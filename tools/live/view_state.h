@@ -26,7 +26,7 @@ struct ViewState {
     bool recordToggle = false;   // R: start or stop the recording
     bool tapRequest = false;     // T: a tap of the tap tempo
 
-    char snapshotPath[512] = "";
+    std::string snapshotPath;  // the panel's file box, any length
     std::string message;  // the panel's last note (saved, loaded, failed)
 };
 

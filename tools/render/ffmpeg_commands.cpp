@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <set>
+#include <sstream>
 
 #include "headless/cli_parse.h"
 #include "render/subprocess.h"
@@ -26,6 +28,18 @@ std::map<std::string, std::string> ParseKeyValues(const std::string& text) {
     return kv;
 }
 
+// ffmpeg's words for a demuxer it refused because of -format_whitelist:
+// "[hls @ 0x55d0] Format not on whitelist '...'". Empty when it said nothing
+// of the kind.
+std::string RefusedFormat(const std::string& errors) {
+    const size_t at = errors.find("Format not on whitelist");
+    if (at == std::string::npos) return "";
+    const size_t open = errors.rfind('[', at);
+    const size_t space = open == std::string::npos ? std::string::npos : errors.find(" @", open);
+    if (space == std::string::npos || space > at) return "?";
+    return errors.substr(open + 1, space - open - 1);
+}
+
 Status RunProbe(const std::vector<std::string>& args, const std::string& path, std::string* output) {
     Subprocess probe;
     std::string error;
@@ -33,10 +47,58 @@ Status RunProbe(const std::vector<std::string>& args, const std::string& path, s
     *output = probe.ReadRest();
     const int status = probe.Wait();
     if (status != 0) {
+        const std::string format = RefusedFormat(probe.ErrorOutput());
+        if (!format.empty())
+            return Fail(kExitInput, "cannot read input '" + path + "': it is a '" + format +
+                                        "' file, a list that names other files or streams; give the media file itself");
         const std::string why = probe.ErrorTail(1);
         return Fail(kExitInput, "cannot read input '" + path + "': " + (why.empty() ? probe.Describe(status) : why));
     }
     return Status::Ok();
+}
+
+// Demuxers whose job is to open other files, devices or network streams
+// named inside the input (playlists, concatenation lists, manifests, filter
+// graphs, image sequences) or to read a device: an input file is read by
+// itself alone, so none of them may take it.
+const char* const kRefusedDemuxers[] = {
+    "hls", "applehttp", "concat", "dash", "imf", "webm_dash_manifest", "lavfi", "sdp", "rtp", "rtsp", "sap",
+    "image2", "alsa", "fbdev", "jack", "kmsgrab", "openal", "oss", "pulse", "x11grab", "v4l2", "video4linux2",
+    "libcdio", "avisynth", "vapoursynth"};
+
+// Every demuxer this ffmpeg has, less the refused ones, as ffmpeg's
+// -format_whitelist takes them; `image2` stays for a still, which is read
+// with -pattern_type none. Asked of ffmpeg once.
+std::string FormatWhitelist(bool still) {
+    static const std::vector<std::string> demuxers = [] {
+        std::vector<std::string> names;
+        Subprocess list;
+        std::string error;
+        if (!list.Start({"ffmpeg", "-hide_banner", "-demuxers"}, ChildPipe::kFromStdout, &error)) return names;
+        std::istringstream lines(list.ReadRest());
+        list.Wait();
+        const std::set<std::string> refused(std::begin(kRefusedDemuxers), std::end(kRefusedDemuxers));
+        std::string line;
+        bool table = false;
+        while (std::getline(lines, line)) {
+            if (line.find("--") != std::string::npos && line.find_first_not_of(" -") == std::string::npos) {
+                table = true;  // the legend ends with " --"
+                continue;
+            }
+            std::istringstream words(line);
+            std::string flags, name;
+            if (!table || !(words >> flags >> name) || flags.find('D') == std::string::npos) continue;
+            // "mov,mp4,m4a,3gp,3g2,mj2": one demuxer under several names.
+            std::istringstream each(name);
+            std::string one;
+            while (std::getline(each, one, ','))
+                if (!one.empty() && refused.count(one) == 0) names.push_back(one);
+        }
+        return names;
+    }();
+    std::string text = still ? "image2" : "";
+    for (const std::string& name : demuxers) text += (text.empty() ? "" : ",") + name;
+    return text;
 }
 
 }  // namespace
@@ -66,11 +128,21 @@ std::string FileUrl(const std::string& path) { return "file:" + path; }
 
 // Options that go before the input's name, and the name itself. A camera's
 // name is never outside text: the caller builds /dev/videoN from a number.
+// A file is read as itself alone: through the file protocol only (pipe for
+// ffmpeg's own use), by a demuxer that opens nothing else.
 static void InputOptions(const DecodeChoices& how, std::vector<std::string>* a) {
+    if (how.camera) {
+        for (const char* x : {"-f", "v4l2"}) a->push_back(x);
+        return;
+    }
+    for (const char* x : {"-protocol_whitelist", "file,pipe"}) a->push_back(x);
+    const std::string formats = FormatWhitelist(how.still);
+    if (!formats.empty()) {
+        a->push_back("-format_whitelist");
+        a->push_back(formats);
+    }
     if (how.still)
         for (const char* x : {"-f", "image2", "-pattern_type", "none"}) a->push_back(x);
-    if (how.camera)
-        for (const char* x : {"-f", "v4l2"}) a->push_back(x);
 }
 static std::string InputName(const DecodeChoices& how, const std::string& path) {
     return how.camera ? path : FileUrl(path);
@@ -81,7 +153,8 @@ Status ProbeVideo(const std::string& path, const DecodeChoices& how, VideoInfo* 
     InputOptions(how, &base);
     std::vector<std::string> args = base;
     for (const char* a : {"-show_entries",
-                          "stream=codec_name,width,height,avg_frame_rate,r_frame_rate,nb_frames:stream_tags=alpha_mode",
+                          "stream=codec_name,width,height,avg_frame_rate,r_frame_rate,nb_frames:stream_tags=alpha_mode:"
+                          "stream_side_data=rotation",
                           "-of", "default=noprint_wrappers=1"})
         args.push_back(a);
     args.push_back(InputName(how, path));
@@ -96,6 +169,14 @@ Status ProbeVideo(const std::string& path, const DecodeChoices& how, VideoInfo* 
         return Fail(kExitInput, "input '" + path + "' is " + std::to_string(w) + "x" + std::to_string(h) + ", larger than 16384");
     VideoInfo v;
     v.how = how;
+    // Footage shot upright on a phone is stored on its side with a display
+    // rotation; ffmpeg turns the decoded frames upright, so a quarter turn
+    // swaps the sides the frames arrive with.
+    long rotation = 0;
+    if (kv.count("rotation") && headless::ParseLong(kv.at("rotation"), -360, 360, &rotation)) {
+        v.rotation = static_cast<int>(((rotation % 360) + 360) % 360);
+        if (v.rotation == 90 || v.rotation == 270) std::swap(w, h);
+    }
     v.width = static_cast<int>(w);
     v.height = static_cast<int>(h);
     v.codec = kv.count("codec_name") ? kv.at("codec_name") : "";

@@ -46,7 +46,8 @@ struct DecodeChoices {
 };
 
 struct VideoInfo {
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // as decoded: upright, after the display rotation
+    int rotation = 0;           // the display rotation ffmpeg applies, degrees (0, 90, 180, 270)
     Rate rate;
     long frames = -1;  // -1: the container does not say
     std::string codec;

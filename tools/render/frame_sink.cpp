@@ -18,6 +18,10 @@ bool ClassifyOutput(const std::string& path, OutputKind* kind, std::string* erro
         return lower.size() > e.size() && lower.compare(lower.size() - e.size(), e.size(), e) == 0;
     };
     SequencePattern pattern;
+    if (SequencePattern::CountNumbers(path) > 1) {
+        *error = "'" + path + "' holds more than one %d: a PNG sequence takes one (%% is a percent sign)";
+        return false;
+    }
     if (ends(".png"))
         *kind = SequencePattern::Parse(path, &pattern) ? OutputKind::kPngSequence : OutputKind::kSinglePng;
     else if (ends(".mp4"))

@@ -6,18 +6,22 @@
 #include <string>
 
 #include "headless/default_plugin.h"
+#include "headless/guarded_main.h"
+#include "headless/printable.h"
 #include "render/interrupt.h"
 #include "render/options.h"
 #include "render/param_snapshot.h"
 #include "render/snapshot_motion.h"
 #include "render/run.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     using namespace render;
     RunContext run;
     Status status = ParseOptions(argc, argv, &run.options);
     if (!status.ok()) {
-        std::fprintf(stderr, "nacrel-render: %s\n", status.message.c_str());
+        std::fprintf(stderr, "nacrel-render: %s\n", headless::Printable(status.message).c_str());
         return status.code;
     }
     const Options& o = run.options;
@@ -29,7 +33,7 @@ int main(int argc, char** argv) {
         std::vector<std::string> snapshot;
         std::string error;
         if (!ReadSnapshotFile(o.paramsFile, &snapshot, &error)) {
-            std::fprintf(stderr, "nacrel-render: %s\n", error.c_str());
+            std::fprintf(stderr, "nacrel-render: %s\n", headless::Printable(error).c_str());
             return kExitUsage;
         }
         run.options.sets.insert(run.options.sets.begin(), snapshot.begin(), snapshot.end());
@@ -41,15 +45,17 @@ int main(int argc, char** argv) {
     InstallInterruptHandlers();
     run.pluginPath = o.plugin.empty() ? headless::DefaultPluginPath() : o.plugin;
     if (!headless::IsRegularFile(run.pluginPath)) {
-        std::fprintf(stderr, "nacrel-render: no plug-in at '%s'%s\n", run.pluginPath.c_str(),
+        std::fprintf(stderr, "nacrel-render: no plug-in at '%s'%s\n", headless::Printable(run.pluginPath).c_str(),
                      o.plugin.empty() ? ": build it (cmake --build build) or pass --plugin PATH" : "");
         return kExitPlugin;
     }
     run.progress = Progress::StyleFor(stderr, o.quiet);
     run.note = [quiet = o.quiet](const std::string& text) {
-        if (!quiet) std::fprintf(stderr, "nacrel-render: %s\n", text.c_str());
+        if (!quiet) std::fprintf(stderr, "nacrel-render: %s\n", headless::Printable(text).c_str());
     };
-    run.warn = [](const std::string& text) { std::fprintf(stderr, "nacrel-render: warning: %s\n", text.c_str()); };
+    run.warn = [](const std::string& text) {
+        std::fprintf(stderr, "nacrel-render: warning: %s\n", headless::Printable(text).c_str());
+    };
 
     if (o.listParams)
         status = ListParams(run);
@@ -61,8 +67,15 @@ int main(int argc, char** argv) {
     // broken pipe rather than our own check of the flag: say what happened.
     if (!status.ok() && Interrupted()) status = Fail(kExitInterrupted, "interrupted; nothing written");
     if (!status.ok()) {
-        std::fprintf(stderr, "nacrel-render: error: %s\n", status.message.c_str());
+        std::fprintf(stderr, "nacrel-render: error: %s\n", headless::Printable(status.message).c_str());
         return status.code;
     }
     return kExitOk;
+}
+
+}  // namespace
+
+// Whatever throws ends the run like any failure (headless/guarded_main.h).
+int main(int argc, char** argv) {
+    return headless::GuardedMain("nacrel-render", render::kExitEnvironment, [&] { return Run(argc, argv); });
 }

@@ -1,12 +1,10 @@
 #include "render/options.h"
 
 #include "headless/cli_parse.h"
+#include "headless/command_line.h"
 
 namespace render {
 namespace {
-
-using headless::ParseDouble;
-using headless::ParseLong;
 
 // 8 is the smallest frame the analysis fields are meant for; 8192 keeps a
 // frame's buffers well inside what llvmpipe and most GPUs allow.
@@ -76,79 +74,53 @@ const char* UsageText() {
            "\n"
            "exit codes: 0 done, 1 the plug-in failed or broke the GL state contract,\n"
            "  2 bad command line, 3 unreadable input, 4 output not written,\n"
-           "  5 no GL context or no ffmpeg, 130 interrupted\n";
+           "  5 no GL context, no ffmpeg or out of memory, 130 interrupted\n";
 }
 
 Status ParseOptions(int argc, const char* const* argv, Options* o) {
-    for (int i = 1; i < argc; ++i) {
-        const headless::CommandArg split = headless::SplitCommandArg(argv[i]);
-        const std::string& arg = split.name;
-        const bool has_inline = split.hasInline;
-        std::string v;
-        auto value = [&]() -> bool { return headless::TakeOptionValue(split, argc, argv, &i, &v); };
-        const bool is_flag = arg == "--help" || arg == "--quiet" || arg == "--list-params" || arg == "--sheet";
-        if (is_flag && has_inline) return Usage(arg + " takes no value");
-
-        if (arg == "-h" || arg == "--help") {
-            o->help = true;
-        } else if (arg == "-q" || arg == "--quiet") {
-            o->quiet = true;
-        } else if (arg == "--list-params") {
-            o->listParams = true;
-        } else if (arg == "--sheet") {
-            o->sheet = true;
-        } else if (arg == "-i" || arg == "--input") {
-            if (!value()) return Usage("--input needs a source");
-            o->input = v;
-        } else if (arg == "-o" || arg == "--out" || arg == "--output") {
-            if (!value() || v.empty()) return Usage("--out needs a file name");
-            o->output = v;
-        } else if (arg == "--plugin") {
-            if (!value() || v.empty()) return Usage("--plugin needs a path");
-            o->plugin = v;
-        } else if (arg == "--size") {
-            if (!value() || !headless::ParseSize(v, kMinSide, kMaxSide, &o->width, &o->height))
-                return Usage("--size takes WxH with each side from 8 to 8192, e.g. 640x360; not '" + v + "'");
-        } else if (arg == "--frames") {
-            if (!value() || !ParseLong(v, 1, 10000000, &o->frames)) return Usage("--frames takes a count of at least 1");
-        } else if (arg == "--duration") {
-            if (!value() || !ParseDouble(v, &o->duration) || o->duration <= 0)
-                return Usage("--duration takes seconds above 0");
-        } else if (arg == "--fps") {
-            if (!value() || !ParseRate(v, &o->rate)) return Usage("--fps takes a rate above 0 (30, 29.97, 30000/1001)");
-            o->rateGiven = true;
-        } else if (arg == "--bpm") {
-            if (!value() || !ParseDouble(v, &o->bpm) || o->bpm <= 0 || o->bpm > 1000)
-                return Usage("--bpm takes a tempo above 0");
-            o->bpmGiven = true;
-        } else if (arg == "--start") {
-            if (!value() || !ParseDouble(v, &o->start) || o->start < 0) return Usage("--start takes seconds, 0 or more");
-        } else if (arg == "--set") {
-            if (!value() || v.find('=') == std::string::npos) return Usage("--set takes NAME=VALUE");
-            o->sets.push_back(v);
-        } else if (arg == "--params") {
-            if (!value() || v.empty()) return Usage("--params needs a file");
-            o->paramsFile = v;
-        } else if (arg == "--key") {
-            std::string error;
-            if (!value()) return Usage("--key needs chroma or luma");
-            if (!ParseKey(v, &o->key, &error)) return Usage(error);
-        } else if (arg == "--background") {
-            if (!value() || !ParseBackground(v, &o->background))
-                return Usage("--background takes black, white, grey, checker or #rrggbb; not '" + v + "'");
-            o->backgroundGiven = true;
-        } else if (arg == "--rows") {
-            if (!value() || v.empty()) return Usage("--rows needs a parameter");
-            o->sheetRows = v;
-        } else if (arg == "--cols" || arg == "--columns") {
-            if (!value() || v.empty()) return Usage("--cols needs a parameter");
-            o->sheetCols = v;
-        } else if (arg.empty() || arg[0] != '-') {
-            return Usage("unexpected argument '" + arg + "' (an input goes after -i, an output after -o)");
-        } else {
-            return Usage("unknown option '" + std::string(argv[i]) + "'");
-        }
+    CLI::App app("nacrel-render");
+    headless::PrepareApp(app);
+    headless::HostOptions host;
+    headless::HostOptionSet which;
+    which.minSide = kMinSide;
+    which.maxSide = kMaxSide;
+    headless::AddHostOptions(app, &host, which);
+    headless::AddSwitch(app, "-h,--help", &o->help);
+    headless::AddSwitch(app, "-q,--quiet", &o->quiet);
+    headless::AddSwitch(app, "--list-params", &o->listParams);
+    headless::AddSwitch(app, "--sheet", &o->sheet);
+    headless::AddText(app, "-i,--input", &o->input, true, "a source");
+    headless::AddText(app, "-o,--out,--output", &o->output, true, "a file name");
+    headless::AddCount(app, "--frames", &o->frames, 1, kMaxFrames, "a count of at least 1");
+    headless::AddNumber(app, "--duration", &o->duration, [](double v) { return v > 0; }, "seconds above 0");
+    headless::AddNumber(app, "--start", &o->start, [](double v) { return v >= 0; }, "seconds, 0 or more");
+    app.add_option_function<std::string>("--fps", [o](const std::string& v) {
+        if (!ParseRate(v, &o->rate))
+            throw CLI::ValidationError("--fps takes a rate above 0 (30, 29.97, 30000/1001); not '" + v + "'");
+        o->rateGiven = true;
+    });
+    app.add_option_function<std::string>("--background", [o](const std::string& v) {
+        if (!ParseBackground(v, &o->background))
+            throw CLI::ValidationError("--background takes black, white, grey, checker or #rrggbb; not '" + v + "'");
+        o->backgroundGiven = true;
+    });
+    headless::AddText(app, "--rows", &o->sheetRows, true, "a parameter");
+    headless::AddText(app, "--cols,--columns", &o->sheetCols, true, "a parameter");
+    std::string error;
+    if (!headless::ParseCommandLine(app, argc, argv, &error)) {
+        if (error.rfind("unexpected argument", 0) == 0) error += " (an input goes after -i, an output after -o)";
+        return Usage(error);
     }
+    // The block every host tool shares.
+    o->plugin = host.plugin;
+    o->sets = host.sets;
+    o->paramsFile = host.paramsFile;
+    o->bpm = host.bpm;
+    o->bpmGiven = app.count("--bpm") > 0;
+    o->width = host.width;
+    o->height = host.height;
+    if (app.count("--key") > 0 && !ParseKey(host.key, &o->key, &error)) return Usage(error);
+
     if (o->help) return Status::Ok();
     if (o->frames > 0 && o->duration > 0) return Usage("give --frames or --duration, not both");
     if (!o->listParams && o->output.empty()) return Usage("no output: give -o FILE");

@@ -11,6 +11,9 @@
 
 namespace render {
 
+// The most frames one run renders, whether given by --frames or --duration.
+constexpr long kMaxFrames = 10000000;
+
 struct Options {
     bool help = false;
     bool listParams = false;

@@ -3,35 +3,24 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <set>
+#include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "headless/cli_parse.h"
+#include "headless/text_file.h"
 #include "render/pending_file.h"
 
 namespace render {
 namespace {
 
-void AppendQuoted(const std::string& s, std::string* out) {
-    *out += '"';
-    for (const char c : s) {
-        switch (c) {
-            case '"': *out += "\\\""; break;
-            case '\\': *out += "\\\\"; break;
-            case '\n': *out += "\\n"; break;
-            case '\t': *out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    *out += buf;
-                } else {
-                    *out += c;
-                }
-        }
-    }
-    *out += '"';
-}
+using Json = nlohmann::ordered_json;
+
+// A snapshot holds a few hundred bytes; anything near this is not one.
+constexpr size_t kMaxSnapshotBytes = size_t(1) << 20;
 
 // The nearest item: a host may hand back a value that is not exactly an item's.
 const headless::ParamItem* NearestItem(const headless::ParamInfo& p, float value) {
@@ -41,218 +30,173 @@ const headless::ParamItem* NearestItem(const headless::ParamInfo& p, float value
     return best;
 }
 
-// A reader for the one shape of file above: an object whose "parameters"
-// member is an object of strings, numbers and booleans. Other members of the
-// outer object are skipped whatever they hold, so a file may carry notes.
-class Reader {
-public:
-    explicit Reader(const std::string& text) : s_(text) {}
+// "[json.exception.parse_error.101] parse error at line 2, column 7: ..."
+// without the bracketed tag.
+std::string ParseErrorText(const std::exception& e) {
+    std::string text = e.what();
+    if (!text.empty() && text[0] == '[') {
+        const size_t close = text.find("] ");
+        if (close != std::string::npos) text.erase(0, close + 2);
+    }
+    return text;
+}
 
-    bool Read(std::vector<std::string>* settings, std::string* error) {
-        bool found = false;
-        bool ok = Expect('{');
-        if (ok && !Peek('}')) {
-            do {
-                std::string key;
-                ok = String(&key) && Expect(':');
-                if (!ok) break;
-                if (key == "parameters") {
-                    found = true;
-                    ok = Parameters(settings);
-                } else {
-                    ok = SkipValue(0);
-                }
-            } while (ok && Accept(','));
+// Reads a snapshot as it is parsed (no document is built): the top level is
+// an object, its "parameters" member an object of strings, numbers and
+// booleans; other members may hold anything. A name given twice in one
+// object is refused (JSON would silently keep the last), numbers keep the
+// text they were written with, and a string that reads as a number is
+// refused, so "0x10" cannot pass for one.
+class SnapshotReader : public nlohmann::json_sax<Json> {
+public:
+    explicit SnapshotReader(std::vector<std::string>* settings) : settings_(settings) {}
+    bool Found() const { return found_; }
+    const std::string& Error() const { return error_; }
+
+    bool null() override { return Scalar(nullptr); }
+    bool boolean(bool v) override { return Scalar(v ? "on" : "off"); }
+    bool number_integer(number_integer_t v) override { return Scalar(std::to_string(v).c_str()); }
+    bool number_unsigned(number_unsigned_t v) override { return Scalar(std::to_string(v).c_str()); }
+    bool number_float(number_float_t v, const string_t& text) override {
+        if (!std::isfinite(v)) return Refuse("the value of \"" + key_ + "\" is not a finite number");
+        return Scalar(text.c_str());
+    }
+    bool string(string_t& v) override {
+        if (InParameters()) {
+            double ignored = 0;
+            if (headless::ParseDouble(v, &ignored))
+                return Refuse("the value of \"" + key_ + "\" is the text \"" + v +
+                              "\": a number is written without quotes, an item by its label");
+            settings_->push_back(key_ + "=" + v);
+            return true;
         }
-        ok = ok && Expect('}');
-        Blank();
-        if (ok && pos_ != s_.size()) ok = Fail("text after the closing brace");
-        if (ok && !found) ok = Fail("no \"parameters\" object");
-        if (!ok) *error = "line " + std::to_string(Line()) + ": " + why_;
-        return ok;
+        return Scalar(nullptr, /*other_text=*/true);
+    }
+    bool binary(binary_t&) override { return Refuse("binary data"); }
+    bool start_object(std::size_t) override { return Open(true); }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(false); }
+    bool end_array() override { return Close(); }
+    bool key(string_t& name) override {
+        if (!keys_.back().insert(name).second) return Refuse("\"" + name + "\" appears twice in one object");
+        key_ = name;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+        return Refuse(ParseErrorText(e));
     }
 
 private:
-    bool Parameters(std::vector<std::string>* settings) {
-        if (!Expect('{')) return false;
-        if (Accept('}')) return true;
-        do {
-            std::string name, value;
-            if (!String(&name) || !Expect(':')) return false;
-            Blank();
-            if (Peek('"')) {
-                if (!String(&value)) return false;
-            } else if (Word("true")) {
-                value = "on";
-            } else if (Word("false")) {
-                value = "off";
-            } else if (!Number(&value)) {
-                return Fail("the value of \"" + name + "\" is not a string, number, true or false");
-            }
-            settings->push_back(name + "=" + value);
-        } while (Accept(','));
-        return Expect('}');
-    }
+    // Where the value about to be read sits.
+    bool AtTop() const { return objects_.empty(); }
+    bool InParameters() const { return parameters_depth_ > 0 && objects_.size() == size_t(parameters_depth_); }
+    bool ParametersComing() const { return objects_.size() == 1 && objects_[0] && key_ == "parameters"; }
 
-    bool SkipValue(int depth) {
-        if (depth > 32) return Fail("nested too deeply");
-        Blank();
-        std::string ignored;
-        if (Peek('"')) return String(&ignored);
-        if (Word("true") || Word("false") || Word("null")) return true;
-        const char open = pos_ < s_.size() ? s_[pos_] : '\0';
-        if (open == '{' || open == '[') {
-            const char close = open == '{' ? '}' : ']';
-            ++pos_;
-            if (Accept(close)) return true;
-            do {
-                if (open == '{' && (!String(&ignored) || !Expect(':'))) return false;
-                if (!SkipValue(depth + 1)) return false;
-            } while (Accept(','));
-            return Expect(close);
+    // `value`: the setting's text, or null for a value a parameter cannot take.
+    bool Scalar(const char* value, bool other_text = false) {
+        if (AtTop()) return Refuse("a snapshot is a JSON object");
+        if (ParametersComing()) return Refuse("\"parameters\" is not an object");
+        if (!InParameters()) return true;
+        if (value == nullptr || other_text) return NotAValue();
+        settings_->push_back(key_ + "=" + value);
+        return true;
+    }
+    bool Open(bool object) {
+        if (AtTop() && !object) return Refuse("a snapshot is a JSON object");
+        if (InParameters()) return NotAValue();
+        if (ParametersComing()) {
+            if (!object) return Refuse("\"parameters\" is not an object");
+            if (found_) return Refuse("\"parameters\" appears twice in one object");
+            found_ = true;
+            parameters_depth_ = 2;
         }
-        return Number(&ignored) || Fail("a value was expected");
-    }
-
-    bool String(std::string* out) {
-        if (!Expect('"')) return false;
-        out->clear();
-        while (pos_ < s_.size()) {
-            const char c = s_[pos_++];
-            if (c == '"') return true;
-            if (static_cast<unsigned char>(c) < 0x20) return Fail("a control character inside a string");
-            if (c != '\\') {
-                *out += c;
-                continue;
-            }
-            if (pos_ >= s_.size()) break;
-            const char e = s_[pos_++];
-            switch (e) {
-                case '"': case '\\': case '/': *out += e; break;
-                case 'n': *out += '\n'; break;
-                case 't': *out += '\t'; break;
-                case 'r': *out += '\r'; break;
-                case 'b': *out += '\b'; break;
-                case 'f': *out += '\f'; break;
-                case 'u': {
-                    unsigned code = 0;
-                    if (pos_ + 4 > s_.size() || std::sscanf(s_.c_str() + pos_, "%4x", &code) != 1)
-                        return Fail("a bad \\u escape");
-                    pos_ += 4;
-                    // Parameter names and labels are ASCII; anything else
-                    // still needs to come out as valid UTF-8.
-                    if (code < 0x80) {
-                        *out += static_cast<char>(code);
-                    } else if (code < 0x800) {
-                        *out += static_cast<char>(0xC0 | (code >> 6));
-                        *out += static_cast<char>(0x80 | (code & 0x3F));
-                    } else {
-                        *out += static_cast<char>(0xE0 | (code >> 12));
-                        *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                        *out += static_cast<char>(0x80 | (code & 0x3F));
-                    }
-                    break;
-                }
-                default: return Fail(std::string("an unknown escape \\") + e);
-            }
-        }
-        return Fail("a string is not closed");
-    }
-
-    bool Number(std::string* out) {
-        Blank();
-        const size_t start = pos_;
-        while (pos_ < s_.size() && std::strchr("+-0123456789.eE", s_[pos_]) != nullptr) ++pos_;
-        if (pos_ == start) return false;
-        *out = s_.substr(start, pos_ - start);
+        objects_.push_back(object);
+        keys_.emplace_back();
         return true;
     }
-
-    bool Word(const char* w) {
-        const size_t n = std::strlen(w);
-        if (s_.compare(pos_, n, w) != 0) return false;
-        pos_ += n;
+    bool Close() {
+        objects_.pop_back();
+        keys_.pop_back();
+        if (objects_.size() < size_t(parameters_depth_)) parameters_depth_ = -1;
         return true;
     }
-
-    void Blank() {
-        while (pos_ < s_.size() && std::strchr(" \t\r\n", s_[pos_]) != nullptr) ++pos_;
-    }
-    bool Peek(char c) {
-        Blank();
-        return pos_ < s_.size() && s_[pos_] == c;
-    }
-    bool Accept(char c) {
-        if (!Peek(c)) return false;
-        ++pos_;
-        return true;
-    }
-    bool Expect(char c) { return Accept(c) || Fail(std::string("'") + c + "' expected"); }
-    bool Fail(const std::string& why) {
-        if (why_.empty()) why_ = why;
+    bool NotAValue() { return Refuse("the value of \"" + key_ + "\" is not a string, number, true or false"); }
+    bool Refuse(const std::string& why) {
+        if (error_.empty()) error_ = why;
         return false;
     }
-    int Line() const {
-        int line = 1;
-        for (size_t i = 0; i < pos_ && i < s_.size(); ++i) line += s_[i] == '\n';
-        return line;
-    }
 
-    const std::string& s_;
-    size_t pos_ = 0;
-    std::string why_;
+    std::vector<std::string>* settings_;
+    std::vector<bool> objects_;                // open containers: true for an object
+    std::vector<std::set<std::string>> keys_;  // the names seen in each
+    std::string key_;                          // the latest name
+    int parameters_depth_ = 0;                 // 2 while inside "parameters"; -1 after it
+    bool found_ = false;
+    std::string error_;
 };
+
+// The float as the shortest number that reads back as the same float: 0.4f
+// is written 0.4 (not 0.400000006), 12.0f is written 12.
+Json ShortestNumber(float value) {
+    if (value == std::floor(value) && std::fabs(value) < 9007199254740992.0f)
+        return static_cast<long long>(value);
+    char buf[32];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(buf, nullptr) == value) break;
+    }
+    return std::strtod(buf, nullptr);
+}
 
 }  // namespace
 
 std::string SnapshotJson(const std::string& plugin_name, const std::vector<headless::ParamInfo>& params,
                          const std::vector<float>& values) {
-    std::string out = "{\n  \"plugin\": ";
-    AppendQuoted(plugin_name, &out);
-    out += ",\n  \"parameters\": {";
-    bool first = true;
+    Json parameters = Json::object();
     for (size_t i = 0; i < params.size() && i < values.size(); ++i) {
         const headless::ParamInfo& p = params[i];
-        std::string value;
         if (p.type == ffgl::kParamOption && !p.items.empty()) {
-            AppendQuoted(NearestItem(p, values[i])->label, &value);
+            parameters[p.name] = NearestItem(p, values[i])->label;
         } else if (p.type == ffgl::kParamBoolean) {
-            value = values[i] >= 0.5f ? "true" : "false";
+            parameters[p.name] = values[i] >= 0.5f;
         } else if (p.type == ffgl::kParamEvent || p.type == ffgl::kParamText || p.type == ffgl::kParamFile ||
                    p.type == ffgl::kParamBuffer) {
             continue;
-        } else {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(values[i]));  // a float's every digit
-            value = buf;
+        } else if (std::isfinite(values[i])) {
+            parameters[p.name] = ShortestNumber(values[i]);
         }
-        out += first ? "\n    " : ",\n    ";
-        first = false;
-        AppendQuoted(p.name, &out);
-        out += ": " + value;
+        // A value that is not finite is left out: JSON has no NaN, and the
+        // parameter keeps its default when the file is read.
     }
-    out += "\n  }\n}\n";
-    return out;
+    Json file = Json::object();
+    file["plugin"] = plugin_name;
+    file["parameters"] = std::move(parameters);
+    // Names that are not UTF-8 are written with U+FFFD rather than failing.
+    return file.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 bool ParseSnapshot(const std::string& text, std::vector<std::string>* settings, std::string* error) {
     std::vector<std::string> parsed;
-    Reader reader(text);
-    if (!reader.Read(&parsed, error)) return false;
+    SnapshotReader reader(&parsed);
+    if (!Json::sax_parse(text, &reader) || !reader.Error().empty()) {
+        *error = reader.Error().empty() ? "not JSON" : reader.Error();
+        return false;
+    }
+    if (!reader.Found()) {
+        *error = "no \"parameters\" object";
+        return false;
+    }
     *settings = std::move(parsed);
     return true;
 }
 
 bool ReadSnapshotFile(const std::string& path, std::vector<std::string>* settings, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = "cannot read parameter file '" + path + "': " + std::strerror(errno);
+    std::string text, why;
+    if (!headless::ReadTextFile(path, kMaxSnapshotBytes, &text, &why)) {
+        *error = "cannot read parameter file '" + path + "': " + why;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string why;
-    if (!ParseSnapshot(text.str(), settings, &why)) {
+    if (!ParseSnapshot(text, settings, &why)) {
         *error = "parameter file '" + path + "' is not a parameter snapshot: " + why;
         return false;
     }

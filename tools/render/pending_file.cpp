@@ -1,13 +1,16 @@
 #include "render/pending_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <random>
 
 namespace render {
 
@@ -27,26 +30,35 @@ Status PendingFile::Reserve(const std::string& final_path) {
     const size_t slash = final_path.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "" : final_path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? final_path : final_path.substr(slash + 1);
-    std::string pattern = dir + "." + name + ".partial-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const int fd = mkstemp(buf.data());
+    // ".<name>.partial-XXXXXX" must itself be a legal name: a final name
+    // near NAME_MAX (255 bytes) keeps only its start in the temporary one.
+    constexpr size_t kNameMax = 255, kDecoration = sizeof(".") - 1 + sizeof(".partial-XXXXXX") - 1;
+    const std::string stem = name.substr(0, std::min(name.size(), kNameMax - kDecoration));
+    // Created with mode 0666 so the kernel applies the user's umask, as for
+    // any new file; exclusively, so the file is ours alone.
+    static std::atomic<unsigned> counter{0};
+    std::mt19937 random(std::random_device{}() ^ (unsigned(getpid()) << 16) ^ counter++);
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string path;
+    int fd = -1, err = 0;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        std::string suffix;
+        for (int i = 0; i < 6; ++i) suffix += kLetters[random() % (sizeof kLetters - 1)];
+        path = dir + "." + stem + ".partial-" + suffix;
+        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        err = fd < 0 ? errno : 0;
+        if (fd < 0 && err != EEXIST) break;
+    }
     if (fd < 0) {
-        const int err = errno;
         std::string why = std::strerror(err);
         struct stat folder {};
         if (err == ENOENT && stat(dir.empty() ? "." : dir.c_str(), &folder) != 0)
             why = "folder '" + dir + "' does not exist";
         return Fail(kExitOutput, "cannot write '" + final_path + "': " + why);
     }
-    // mkstemp makes the file private (0600); a finished render should get the
-    // permissions any new file of the user gets.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
     close(fd);
+    temp_ = path;
     final_ = final_path;
-    temp_ = buf.data();
     return Status::Ok();
 }
 

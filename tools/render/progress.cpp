@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "headless/printable.h"
+
 namespace render {
 namespace {
 
@@ -48,7 +50,7 @@ void Progress::Start(const std::string& what, long total) {
     last_line_ = 0;
     start_ = Clock::now();
     if (style_ == Style::kSilent) return;
-    std::fprintf(out_, "nacrel-render: %s\n", what.c_str());
+    std::fprintf(out_, "nacrel-render: %s\n", headless::Printable(what).c_str());
     std::fflush(out_);
 }
 

@@ -43,6 +43,12 @@ struct InputPlan {
 // `default_size`: the output size for the performer when --size is absent.
 Status PlanInput(const Options& options, bool picture, int default_width, int default_height, InputPlan* plan);
 
+// Usage errors found before anything is opened: a name with two %d, and an
+// output that is the input itself (the same file by any path or hard link),
+// which the render would overwrite while reading it. `output_sequence`: the
+// output is a NAME%04d.png pattern.
+Status CheckInputAndOutput(const Options& options, bool output_sequence);
+
 // Resolves every --set against the plug-in's parameters (usage errors list
 // the valid names or items) without sending anything.
 Status ResolveSettings(const std::vector<headless::ParamInfo>& params, const std::vector<std::string>& sets,

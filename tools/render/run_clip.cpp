@@ -26,6 +26,7 @@ Status RenderClip(const RunContext& run) {
     std::string error;
     if (!ClassifyOutput(o.output, &sink_options.kind, &error)) return Fail(kExitUsage, error);
     const bool picture = sink_options.kind == OutputKind::kSinglePng;
+    if (Status s = CheckInputAndOutput(o, sink_options.kind == OutputKind::kPngSequence); !s.ok()) return s;
 
     InputPlan plan;
     if (Status s = PlanInput(o, picture, 640, 360, &plan); !s.ok()) return s;

@@ -1,8 +1,44 @@
+#include <sys/stat.h>
+
 #include <cmath>
 
+#include "headless/cli_parse.h"
 #include "render/run.h"
+#include "render/sequence_pattern.h"
 
 namespace render {
+namespace {
+
+// The files a name stands for: itself, or for a pattern the numbers a
+// sequence is read from (0 to 4) or written from (1).
+std::vector<std::string> NamedFiles(const std::string& name, bool pattern) {
+    SequencePattern sequence;
+    if (!pattern || !SequencePattern::Parse(name, &sequence)) return {name};
+    std::vector<std::string> files;
+    for (long n = 0; n <= 4; ++n) files.push_back(sequence.Format(n));
+    return files;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+Status CheckInputAndOutput(const Options& o, bool output_sequence) {
+    const InputKind kind = ClassifyInput(o.input);
+    if (kind == InputKind::kSynthetic || kind == InputKind::kSyntheticOpaque) return Status::Ok();
+    struct stat st {};
+    if (stat(o.input.c_str(), &st) != 0 && SequencePattern::CountNumbers(o.input) > 1)
+        return Fail(kExitUsage, "input '" + o.input + "' holds more than one %d: a sequence takes one (%% is a percent sign)");
+    for (const std::string& in : NamedFiles(o.input, kind == InputKind::kSequence))
+        for (const std::string& out : NamedFiles(o.output, output_sequence))
+            if (SameFile(in, out))
+                return Fail(kExitUsage, "the output '" + out + "' is the input '" + in +
+                                            "' (the same file): choose another output name");
+    return Status::Ok();
+}
 
 using headless::ParamInfo;
 using headless::ParamSetting;
@@ -14,7 +50,8 @@ Status PlanInput(const Options& o, bool picture, int default_width, int default_
     const InputKind kind = ClassifyInput(o.input);
     const Rate* resample = o.rateGiven ? &o.rate : nullptr;
     long wanted = o.frames;
-    if (wanted == 0 && o.duration > 0 && o.rateGiven) wanted = std::max(1L, std::lround(o.duration * o.rate.Value()));
+    if (wanted == 0 && o.duration > 0 && o.rateGiven && o.duration * o.rate.Value() <= double(kMaxFrames))
+        wanted = std::max(1L, std::lround(o.duration * o.rate.Value()));
 
     const std::string key = KeyFilter(o.key);
     if (!key.empty() && kind != InputKind::kStill && kind != InputKind::kVideo)
@@ -46,7 +83,13 @@ Status PlanInput(const Options& o, bool picture, int default_width, int default_
     plan->rate = o.rateGiven ? o.rate : src.NativeRate(&native) ? native : Rate{30, 1};
 
     long frames = o.frames;
-    if (frames == 0 && o.duration > 0) frames = std::max(1L, std::lround(o.duration * plan->rate.Value()));
+    if (frames == 0 && o.duration > 0) {
+        const double wanted_frames = o.duration * plan->rate.Value();
+        if (!(wanted_frames <= double(kMaxFrames)))
+            return Fail(kExitUsage, "--duration " + headless::FormatNumber(o.duration) + " s at " + plan->rate.Text() +
+                                        " fps is more than " + std::to_string(kMaxFrames) + " frames");
+        frames = std::max(1L, std::lround(wanted_frames));
+    }
     if (frames == 0) {
         if (src.Length() > 0)
             frames = picture ? std::min(src.Length(), kPictureFrames) : src.Length();

@@ -26,6 +26,7 @@ Status RenderSheet(const RunContext& run) {
         if (lower.size() < 5 || lower.compare(lower.size() - 4, 4, ".png") != 0)
             return Fail(kExitUsage, "a contact sheet is a .png, not '" + o.output + "'");
     }
+    if (Status s = CheckInputAndOutput(o, false); !s.ok()) return s;
     InputPlan plan;
     if (Status s = PlanInput(o, /*picture=*/true, 256, 144, &plan); !s.ok()) return s;
 
@@ -54,6 +55,21 @@ Status RenderSheet(const RunContext& run) {
         return axis.settings.empty() ? nullptr : &axis.settings[size_t(i)];
     };
 
+    // The sheet's size is known now: one too large for a PNG is said before
+    // anything is rendered or allocated.
+    const int n_rows = std::max(1, static_cast<int>(rows.settings.size()));
+    const int n_cols = std::max(1, static_cast<int>(cols.settings.size()));
+    const SheetLayout layout = LayoutSheet(plan.width, plan.height, n_cols, n_rows);
+    const long long sheet_w = layout.gap + static_cast<long long>(n_cols) * (layout.tileWidth + layout.gap);
+    const long long sheet_h =
+        layout.gap + static_cast<long long>(n_rows) * (layout.tileHeight + layout.captionHeight + layout.gap);
+    if (sheet_w > headless::kMaxPngSide || sheet_h > headless::kMaxPngSide)
+        return Fail(kExitUsage, "the sheet would be " + std::to_string(sheet_w) + "x" + std::to_string(sheet_h) + " (" +
+                                    std::to_string(n_rows) + " rows by " + std::to_string(n_cols) + " columns of " +
+                                    std::to_string(plan.width) + "x" + std::to_string(plan.height) +
+                                    " tiles), larger than " + std::to_string(headless::kMaxPngSide) +
+                                    " pixels a side: give fewer values or a smaller --size");
+
     PendingFile file;
     if (Status s = file.Reserve(o.output); !s.ok()) return s;
 
@@ -71,9 +87,6 @@ Status RenderSheet(const RunContext& run) {
     }
     if (inputs.empty()) return Fail(kExitInput, "the input '" + o.input + "' has no frames");
 
-    const int n_rows = std::max(1, static_cast<int>(rows.settings.size()));
-    const int n_cols = std::max(1, static_cast<int>(cols.settings.size()));
-    const SheetLayout layout = LayoutSheet(plan.width, plan.height, n_cols, n_rows);
     std::vector<uint8_t> sheet = BlankSheet(layout);
     const long frames = static_cast<long>(inputs.size());
     run.note("contact sheet " + std::to_string(n_rows) + " x " + std::to_string(n_cols) + " tiles of " +

@@ -34,6 +34,25 @@ bool SequencePattern::Parse(const std::string& text, SequencePattern* out) {
     return true;
 }
 
+int SequencePattern::CountNumbers(const std::string& text) {
+    int count = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') continue;
+        size_t j = i + 1;
+        if (j < text.size() && text[j] == '%') {
+            i = j;
+            continue;
+        }
+        if (j < text.size() && text[j] == '0') ++j;
+        if (j < text.size() && text[j] >= '1' && text[j] <= '9') ++j;
+        if (j < text.size() && text[j] == 'd') {
+            ++count;
+            i = j;
+        }
+    }
+    return count;
+}
+
 std::string SequencePattern::Format(long number) const {
     std::string digits = std::to_string(number);
     const size_t width = static_cast<size_t>(width_);

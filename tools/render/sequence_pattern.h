@@ -14,6 +14,10 @@ public:
     // literal percent sign. False for anything else.
     static bool Parse(const std::string& text, SequencePattern* out);
 
+    // How many `%d`, `%Nd` or `%0Nd` the text holds (`%%` is none): a name
+    // with two or more is neither one file nor one sequence.
+    static int CountNumbers(const std::string& text);
+
     // `number` >= 0.
     std::string Format(long number) const;
     const std::string& Text() const { return text_; }

@@ -30,7 +30,6 @@ Status ReadPngFrame(const std::string& path, int* w, int* h, std::vector<uint8_t
     std::string error;
     if (!headless::ReadPng(path, w, h, rgba, headless::RowOrder::kBottomUp, &error))
         return Fail(kExitInput, "cannot read input '" + path + "': " + error);
-    if (*w > 16384 || *h > 16384) return Fail(kExitInput, "input '" + path + "' is larger than 16384 pixels");
     headless::Premultiply(*rgba);
     return Status::Ok();
 }

@@ -33,7 +33,8 @@ public:
     }
     std::string Describe() const override {
         std::string s = (info_.how.camera ? "camera " : "") + path_ + " (" + info_.codec +
-                        (info_.alpha_side_channel ? " with alpha" : "") + (info_.how.keyFilter.empty() ? "" : ", keyed");
+                        (info_.alpha_side_channel ? " with alpha" : "") + (info_.how.keyFilter.empty() ? "" : ", keyed") +
+                        (info_.rotation != 0 ? ", turned " + std::to_string(info_.rotation) + " degrees upright" : "");
         if (info_.frames > 0) s += ", " + std::to_string(info_.frames) + " frames";
         return s + " at " + info_.rate.Text() + " fps)";
     }

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "headless/cli_parse.h"
+#include "headless/command_line.h"
 
 namespace soak {
 namespace {
@@ -39,49 +40,29 @@ bool ParseOptions(int argc, char** argv, Options* out, bool* help, std::string* 
     *help = false;
     Options o;
     o.sizes = {{64, 36}, {96, 54}, {80, 80}, {48, 27}};
-    for (int i = 1; i < argc; ++i) {
-        const std::string flag = argv[i];
-        if (flag == "--help" || flag == "-h") {
-            *help = true;
-            return true;
-        }
-        if (flag == "-q") {
-            o.quiet = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            *error = flag + ": unknown flag or missing value";
-            return false;
-        }
-        const std::string value = argv[++i];
-        long n = 0;
-        bool ok = true;
-        if (flag == "--frames") {
-            ok = headless::ParseLong(value, 1, 100000000, &o.frames);
-        } else if (flag == "--sample-every") {
-            ok = headless::ParseLong(value, 50, 100000000, &o.sampleEvery);
-        } else if (flag == "--warmup-samples") {
-            ok = headless::ParseLong(value, 1, 1000000, &o.warmupSamples);
-        } else if (flag == "--resize-every") {
-            ok = headless::ParseLong(value, 1, 100000000, &o.resizeEvery);
-        } else if (flag == "--seed") {
-            ok = headless::ParseLong(value, 0, 4294967295L, &n);
-            o.seed = static_cast<unsigned>(n);
-        } else if (flag == "--sizes") {
-            ok = ParseSizes(value, &o.sizes);
-        } else if (flag == "--csv") {
-            o.csv = value;
-        } else if (flag == "--plugin") {
-            o.plugin = value;
-        } else {
-            *error = flag + ": unknown flag";
-            return false;
-        }
-        if (!ok) {
-            *error = flag + ": bad value '" + value + "'";
-            return false;
-        }
-    }
+    CLI::App app("nacrel-soak");
+    headless::PrepareApp(app);
+    headless::HostOptions host;
+    headless::HostOptionSet which;
+    which.sets = which.params = which.bpm = which.key = which.size = false;  // the soak sweeps these itself
+    headless::AddHostOptions(app, &host, which);
+    headless::AddSwitch(app, "-h,--help", help);
+    headless::AddSwitch(app, "-q,--quiet", &o.quiet);
+    headless::AddCount(app, "--frames", &o.frames, 1, 100000000, "a count of at least 1");
+    headless::AddCount(app, "--sample-every", &o.sampleEvery, 50, 100000000, "a count of frames, at least 50");
+    headless::AddCount(app, "--warmup-samples", &o.warmupSamples, 1, 1000000, "a count of at least 1");
+    headless::AddCount(app, "--resize-every", &o.resizeEvery, 1, 100000000, "a count of frames, at least 1");
+    long seed = 1;
+    headless::AddCount(app, "--seed", &seed, 0, 4294967295L, "a number from 0 to 4294967295");
+    app.add_option_function<std::string>("--sizes", [&o](const std::string& v) {
+        if (!ParseSizes(v, &o.sizes))
+            throw CLI::ValidationError("--sizes takes WxH,WxH... with each side from 16 to 4096; not '" + v + "'");
+    });
+    headless::AddText(app, "--csv", &o.csv, true, "a file");
+    if (!headless::ParseCommandLine(app, argc, argv, error)) return false;
+    if (*help) return true;
+    o.seed = static_cast<unsigned>(seed);
+    o.plugin = host.plugin;
     *out = o;
     return true;
 }

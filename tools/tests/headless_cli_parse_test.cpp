@@ -5,8 +5,11 @@
 
 #include <climits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "headless/cli_parse.h"
+#include "headless/command_line.h"
 
 namespace {
 
@@ -86,6 +89,99 @@ TEST(HeadlessCliParse, NumbersPrintShort) {
     EXPECT_EQ(headless::FormatNumber(30), "30");
     EXPECT_EQ(headless::FormatNumber(2.5f), "2.5");
     EXPECT_EQ(headless::FormatNumber(1e6), "1e+06");
+}
+
+// The shared command line: a table of argument lists, each read as a tool
+// reads it, with what it must give or the one line it must say.
+TEST(HeadlessCommandLine, TakesBothFormsKeepsTheLastAndSaysTheSameForTheSameMistake) {
+    struct Parsed {
+        headless::HostOptions host;
+        long frames = 0;
+        bool quiet = false;
+        std::string out;
+    };
+    auto parse = [](std::vector<std::string> args, Parsed* p, std::string* error) {
+        CLI::App app("tool");
+        headless::PrepareApp(app);
+        headless::AddHostOptions(app, &p->host, headless::HostOptionSet{});
+        headless::AddCount(app, "--frames", &p->frames, 1, 1000, "a count of at least 1");
+        headless::AddSwitch(app, "-q,--quiet", &p->quiet);
+        headless::AddText(app, "-o,--out", &p->out, true, "a file name");
+        args.insert(args.begin(), "tool");
+        std::vector<const char*> argv;
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        return headless::ParseCommandLine(app, int(argv.size()), argv.data(), error);
+    };
+    const struct {
+        std::vector<std::string> args;
+        const char* error;  // null: accepted
+        long frames;
+        std::string out;
+    } cases[] = {
+        {{"--frames", "12", "-o", "a.mp4"}, nullptr, 12, "a.mp4"},
+        {{"--frames=12", "--out=a.mp4"}, nullptr, 12, "a.mp4"},
+        {{"--frames", "3", "--frames=12"}, nullptr, 12, ""},  // the last one counts
+        {{"-o", "-x.mp4"}, nullptr, 0, "-x.mp4"},            // a value is the next argument, whatever it is
+        {{"--out", "--frames"}, nullptr, 0, "--frames"},
+        {{"--frames"}, "--frames needs a value", 0, ""},
+        {{"-o"}, "--out needs a file name", 0, ""},
+        {{"--out="}, "--out needs a file name", 0, ""},
+        {{"--frames", "0"}, "--frames takes a count of at least 1; not '0'", 0, ""},
+        {{"--frames=12abc"}, "--frames takes a count of at least 1; not '12abc'", 0, ""},
+        {{"--quiet=x"}, "--quiet takes no value", 0, ""},
+        {{"--bogus"}, "unknown option '--bogus'", 0, ""},
+        {{"--bogus=1"}, "unknown option '--bogus=1'", 0, ""},
+        {{"stray"}, "unexpected argument 'stray'", 0, ""},
+        {{"--size", "4x4"}, "--size takes WxH with each side from 8 to 8192, e.g. 640x360; not '4x4'", 0, ""},
+        {{"--set", "=1"}, "--set takes NAME=VALUE; not '=1'", 0, ""},
+        {{"--set=Bands"}, "--set takes NAME=VALUE; not 'Bands'", 0, ""},
+        {{"--bpm", "nan"}, "--bpm takes a tempo above 0, at most 1000; not 'nan'", 0, ""},
+        {{"--bpm=1e300"}, "--bpm takes a tempo above 0, at most 1000; not '1e300'", 0, ""},
+        {{"--plugin"}, "--plugin needs a path", 0, ""},
+        {{"--params="}, "--params needs a file", 0, ""},
+        {{"--key", ""}, "--key needs chroma or luma", 0, ""},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        Parsed p;
+        std::string error;
+        const bool ok = parse(c.args, &p, &error);
+        if (c.error != nullptr) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(error, c.error);
+            continue;
+        }
+        ASSERT_TRUE(ok) << error;
+        EXPECT_EQ(p.frames, c.frames);
+        EXPECT_EQ(p.out, c.out);
+    }
+    // The host block: every option in both forms, --set repeatable in order.
+    for (const bool inline_values : {false, true}) {
+        std::vector<std::string> args;
+        for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+                 {"--plugin", "x.so"}, {"--set", "A=1"}, {"--params", "p.json"}, {"--bpm", "90"},
+                 {"--key", "luma"}, {"--size", "64x36"}, {"--set", "B=two words"}}) {
+            if (inline_values) {
+                args.push_back(name + "=" + value);
+            } else {
+                args.push_back(name);
+                args.push_back(value);
+            }
+        }
+        Parsed p;
+        std::string error;
+        ASSERT_TRUE(parse(args, &p, &error)) << error;
+        EXPECT_EQ(p.host.plugin, "x.so");
+        EXPECT_EQ(p.host.sets, (std::vector<std::string>{"A=1", "B=two words"}));
+        EXPECT_EQ(p.host.paramsFile, "p.json");
+        EXPECT_TRUE(p.host.paramsGiven);
+        EXPECT_EQ(p.host.bpm, 90);
+        EXPECT_EQ(p.host.key, "luma");
+        EXPECT_EQ(p.host.width, 64);
+        EXPECT_EQ(p.host.height, 36);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "headless/png_io.h"
+#include "lying_png.h"
 
 namespace {
 
@@ -68,6 +69,14 @@ TEST(FfglHostCli, OutOfRangeValuesAreSentWithAWarning) {
 
 TEST(FfglHostCli, ExitCodesSayWhatWentWrong) {
     const std::string out = ::testing::TempDir() + "/headless_cli_bad.png";
+    const std::string huge = ::testing::TempDir() + "/headless_cli_huge.png";
+    {
+        FILE* f = std::fopen(huge.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const std::string bytes = test_files::LyingPng(32767);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
     const struct {
         std::string args;
         int exitCode;
@@ -84,6 +93,11 @@ TEST(FfglHostCli, ExitCodesSayWhatWentWrong) {
         {"render " + kPlugin + " --out " + out + " --size 16by12", 2, "--size takes WxH"},
         {"render /nonexistent.so --out " + out, 3, "cannot load"},
         {"frobnicate", 2, "unknown command"},
+        // A 57-byte PNG that claims 32767x32767 is refused from its header.
+        {"render " + kPlugin + " --out " + out + " --input " + huge, 3, "is 32767x32767, larger than 16384"},
+        // An output that cannot be written is found before any frame is rendered.
+        {"render " + kPlugin + " --out " + ::testing::TempDir() + "/no-such-folder/x.png", 3,
+         "No such file or directory"},
         {"", 2, "usage:"},
     };
     for (const auto& c : cases) {
@@ -91,8 +105,10 @@ TEST(FfglHostCli, ExitCodesSayWhatWentWrong) {
         const HostRun run = RunHost(c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        if (c.exitCode != 1) EXPECT_EQ(run.output.find("rendered"), std::string::npos) << run.output;
     }
     std::remove(out.c_str());
+    std::remove(huge.c_str());
 }
 
 }  // namespace

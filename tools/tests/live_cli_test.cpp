@@ -139,7 +139,8 @@ TEST(LiveCli, ScriptedParameterChangeChangesThePictureAndItsSnapshotRendersOffli
     WriteText(dir / "plain.txt", "5 screenshot " + (dir / "plain.png") + "\n");
     WriteText(dir / "cobalt.txt", "2 set Palette=Cobalt\n3 set Bands=12\n5 screenshot " + (dir / "cobalt.png") +
                                       "\n5 save " + (dir / "look.json") + "\n6 quit\n");
-    const ToolRun plain = RunLive({"--size", "256x144", "--frames", "6", "--script", dir / "plain.txt"});
+    // No quit, no --frames: the run ends after the last step's frame.
+    const ToolRun plain = RunLive({"--size", "256x144", "--script", dir / "plain.txt"});
     ASSERT_EQ(plain.exitCode, 0) << Show(plain);
     // No --frames: the script's quit ends the run.
     const ToolRun cobalt = RunLive({"--size", "256x144", "--script", dir / "cobalt.txt"});
@@ -226,6 +227,10 @@ TEST(LiveCli, BrokenInputGivesAClearMessageAndExitCodeNeverAHang) {
     WriteText(dir / "bad script.txt", "3 dance\n");
     WriteText(dir / "bad motion.json",
               "{\"parameters\": {}, \"modulators\": [{\"parameter\": \"Bands\", \"shape\": \"wobble\"}]}");
+    WriteText(dir / "late.txt", "1 still on\n2 quit\n");
+    WriteText(dir / "escape.txt", "3 \x1b[2J\n");
+    WriteText(dir / "playlist.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\n" + (dir / "not a video.mp4") +
+                                        "\n#EXT-X-ENDLIST\n");
     const struct {
         std::vector<std::string> args;
         int code;
@@ -245,6 +250,11 @@ TEST(LiveCli, BrokenInputGivesAClearMessageAndExitCodeNeverAHang) {
         {{"--record", dir / "take.avi"}, 2, "cannot tell the output format"},
         {{"--fps", "0"}, 2, "--fps takes a rate above 0"},
         {{"--params", dir / "bad motion.json"}, 2, "modulator 1: \"shape\" takes"},
+        {{"--params", dir / "missing.json"}, 2, "cannot read parameter file"},
+        {{"--params", "/dev/zero"}, 2, "it is not a regular file"},
+        {{"--script", dir / "late.txt"}, 2, "late.txt:2: frame 2 is at or beyond --frames 2"},
+        {{"--script", dir / "escape.txt"}, 2, "unknown command '\\x1b[2J'"},
+        {{"-i", dir / "playlist.mp4"}, 3, "a list that names other files"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -574,6 +584,39 @@ TEST(LiveCli, WatchReloadsARebuiltPluginOnceItIsWhole) {
     EXPECT_EQ(run.err.find("reload failed"), std::string::npos) << Show(run);
     EXPECT_NE(run.err.find("every GL object released"), std::string::npos) << Show(run);
     EXPECT_GT(render_test::ProbeMedia(dir / "clip.mp4").frames, 30);
+}
+
+// Every tool reads its command line the same way: the same mistake gets the
+// same line and exit code 2, whichever tool is given it. (nacrel-bench hands
+// options it does not know to Google Benchmark, which has its own words.)
+TEST(ToolCommandLines, EveryToolSaysTheSameForTheSameMistake) {
+    const std::vector<std::string> render = {NACREL_RENDER_EXE}, live = {NACREL_LIVE_EXE},
+                                   soak = {NACREL_SOAK_EXE}, bench = {NACREL_BENCH_EXE},
+                                   host = {FFGL_HOST_EXE, "render", HEADLESS_FAKE_PLUGIN, "--out",
+                                           ::testing::TempDir() + "never-written.png"};
+    const struct {
+        std::vector<std::string> mistake;
+        std::vector<std::vector<std::string>> tools;
+        const char* message;
+    } cases[] = {
+        {{"--plugin"}, {render, live, soak, bench}, "--plugin needs a path"},
+        {{"--plugin="}, {render, live, soak, bench}, "--plugin needs a path"},
+        {{"--bogus"}, {render, live, soak, host}, "unknown option '--bogus'"},
+        {{"--frames=0"}, {render, live, soak, host}, "--frames takes a count of at least 1; not '0'"},
+        {{"--frames", "0"}, {render, live, soak, host}, "--frames takes a count of at least 1; not '0'"},
+        {{"--set", "=1"}, {render, live, host}, "--set takes NAME=VALUE; not '=1'"},
+        {{"--bpm=0"}, {render, live, host}, "--bpm takes a tempo above 0, at most 1000; not '0'"},
+        {{"--size", "0x0"}, {render, live, host}, "--size takes WxH with each side from "},
+    };
+    for (const auto& c : cases)
+        for (const auto& tool : c.tools) {
+            std::vector<std::string> argv = tool;
+            argv.insert(argv.end(), c.mistake.begin(), c.mistake.end());
+            SCOPED_TRACE(argv[0] + " " + c.mistake[0]);
+            const ToolRun run = RunProgram(argv);
+            EXPECT_EQ(run.exitCode, 2) << Show(run);
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << Show(run);
+        }
 }
 
 }  // namespace

@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -121,18 +127,65 @@ TEST(LiveScript, ParsesEveryCommandInFrameOrderAndNamesTheBadLine) {
     } bad[] = {
         {"x set A=1", "s:1: a line starts with a frame number"},
         {"\n5 jump 3", "s:2: unknown command 'jump'"},
-        {"5 set Palette", "set takes set NAME=VALUE"},
-        {"5 resize 4x4", "resize takes resize WxH"},
+        {"5 set Palette", "set takes NAME=VALUE"},
+        {"5 resize 4x4", "resize takes WxH"},
         {"5 still maybe", "still takes on or off"},
         {"5 screenshot", "a file name"},
         {"5 background mauve", "background takes black"},
-        {"5 quit now", "nothing after quit"},
+        {"5 quit now", "quit takes nothing"},
+        {"5 background # red", "background takes black"},  // a lone '#' is a comment
     };
     for (const auto& c : bad) {
         const render::Status s = live::ParseScript(c.text, "s", &steps);
         EXPECT_EQ(s.code, render::kExitUsage) << c.text;
         EXPECT_NE(s.message.find(c.message), std::string::npos) << s.message;
     }
+}
+
+// Where a '#' begins a comment and where it belongs to the step: one line each.
+TEST(LiveScript, HashBeginsACommentOnlyAtTheLineStartOrAsAWordOfItsOwn) {
+    const struct {
+        const char* line;
+        live::ScriptStep::Kind kind;  // of the one step; kQuit with text "-" for no step
+        const char* text;
+    } cases[] = {
+        {"# 5 quit", live::ScriptStep::kQuit, "-"},
+        {"   #5 quit", live::ScriptStep::kQuit, "-"},
+        {"5 background #203040", live::ScriptStep::kBackground, "#203040"},
+        {"5 background #203040 # dark blue", live::ScriptStep::kBackground, "#203040"},
+        {"5 background #203040\t#", live::ScriptStep::kBackground, "#203040"},
+        {"5 screenshot shots/#1.png", live::ScriptStep::kScreenshot, "shots/#1.png"},
+        {"5 screenshot take #2.png", live::ScriptStep::kScreenshot, "take #2.png"},
+        {"5 screenshot a.png # the first", live::ScriptStep::kScreenshot, "a.png"},
+        {"5 set Palette=Gold#", live::ScriptStep::kSet, "Palette=Gold#"},
+        {"5 quit #", live::ScriptStep::kQuit, ""},
+        {"5 quit\r", live::ScriptStep::kQuit, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<live::ScriptStep> steps;
+        const render::Status s = live::ParseScript(c.line, "s", &steps);
+        ASSERT_TRUE(s.ok()) << c.line << ": " << s.message;
+        if (std::string(c.text) == "-") {
+            EXPECT_TRUE(steps.empty()) << c.line;
+            continue;
+        }
+        ASSERT_EQ(steps.size(), 1u) << c.line;
+        EXPECT_EQ(steps[0].kind, c.kind) << c.line;
+        EXPECT_EQ(steps[0].text, c.text) << c.line;
+    }
+}
+
+TEST(LiveScript, StepsAtOrBeyondTheLastFrameAreRefusedAndQuitIsFound) {
+    std::vector<live::ScriptStep> steps;
+    ASSERT_TRUE(live::ParseScript("0 still on\n4 screenshot a.png\n", "s", &steps).ok());
+    EXPECT_TRUE(live::CheckScriptFrames(steps, 5, "s").ok());
+    EXPECT_TRUE(live::CheckScriptFrames(steps, 0, "s").ok()) << "no --frames: any frame";
+    const render::Status late = live::CheckScriptFrames(steps, 4, "s");
+    EXPECT_EQ(late.code, render::kExitUsage);
+    EXPECT_NE(late.message.find("s:2: frame 4 is at or beyond --frames 4"), std::string::npos) << late.message;
+    EXPECT_FALSE(live::EndsWithQuit(steps));
+    ASSERT_TRUE(live::ParseScript("9 quit\n1 still off\n", "s", &steps).ok());
+    EXPECT_TRUE(live::EndsWithQuit(steps));
 }
 
 std::vector<headless::ParamInfo> SomeParams() {
@@ -187,21 +240,78 @@ TEST(ParamSnapshot, ReadsOtherMembersAndRefusesWhatIsNotASnapshot) {
         << error;
     EXPECT_EQ(settings, (std::vector<std::string>{"Bands=3e1", "Rim 3D=off"}));
 
+    // JSON's own rules, strictly, and a snapshot's shape.
     const struct {
         const char* text;
         const char* message;
     } bad[] = {
-        {"", "line 1: '{' expected"},
+        {"", "line 1, column 1"},
+        {"[1]", "a snapshot is a JSON object"},
         {"{\"plugin\": \"x\"}", "no \"parameters\" object"},
+        {"{\"parameters\": 5}", "\"parameters\" is not an object"},
         {"{\"parameters\": {\"Bands\": [1]}}", "not a string, number, true or false"},
-        {"{\"parameters\": {\"Bands\": 1,}}", "'\"' expected"},
-        {"{\"parameters\": {}}\n\n}", "line 3: text after the closing brace"},
-        {"{\"parameters\": {\"Ba", "a string is not closed"},
+        {"{\"parameters\": {\"Bands\": null}}", "not a string, number, true or false"},
+        {"{\"parameters\": {\"Bands\": 1,}}", "line 1, column 28"},
+        {"{\"parameters\": {}}\n\n}", "line 3, column 1"},
+        {"{\"parameters\": {\"Ba", "parse error"},
+        {"{\"parameters\": {\"Bands\": 1, \"Bands\": 2}}", "\"Bands\" appears twice in one object"},
+        {"{\"parameters\": {}, \"parameters\": {}}", "\"parameters\" appears twice"},
+        {"{\"parameters\": {\"Bands\": \"0x10\"}}", "is the text \"0x10\": a number is written without quotes"},
+        {"{\"parameters\": {\"Bands\": 0x10}}", "parse error"},
+        {"{\"parameters\": {\"Bands\": NaN}}", "parse error"},
+        {"{\"parameters\": {\"Bands\": 1e999}}", "number overflow"},
+        {"{\"parameters\": {\"B\\u-001\": 1}}", "parse error"},
+        {"{\"parameters\": {\"B\\ud800\": 1}}", "surrogate"},
     };
     for (const auto& c : bad) {
         EXPECT_FALSE(render::ParseSnapshot(c.text, &settings, &error)) << c.text;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
     }
+}
+
+// Only a regular file of at most 1 MiB is read: a FIFO would block, /dev/zero
+// would never end.
+TEST(ParamSnapshot, ReadsOnlyASmallRegularFile) {
+    const std::string dir = ::testing::TempDir() + "snapshot_files_" + std::to_string(getpid());
+    ASSERT_EQ(system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir + "/fifo.json").c_str(), 0600), 0);
+    {
+        std::FILE* big = std::fopen((dir + "/big.json").c_str(), "wb");
+        ASSERT_NE(big, nullptr);
+        const std::string padding(2 << 20, ' ');
+        std::fputs(("{\"parameters\": {}}" + padding).c_str(), big);
+        std::fclose(big);
+    }
+    const struct {
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {dir + "/fifo.json", "it is not a regular file"},
+        {"/dev/zero", "it is not a regular file"},
+        {dir, "it is a folder"},
+        {dir + "/big.json", "it is larger than 1 MiB"},
+        {dir + "/missing.json", "No such file"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> settings;
+        std::string error;
+        EXPECT_FALSE(render::ReadSnapshotFile(c.path, &settings, &error)) << c.path;
+        EXPECT_NE(error.find("cannot read parameter file '" + c.path + "': " + c.message), std::string::npos) << error;
+    }
+    system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(ParamSnapshot, ValuesThatAreNotNumbersAreLeftOut) {
+    const auto params = SomeParams();
+    const std::string json =
+        render::SnapshotJson("Orvo\x1b]0;x\x07 Nacrel", params, {0.0f, std::nanf(""), 0.0f, 0.0f});
+    EXPECT_EQ(json.find("Bands"), std::string::npos) << json;
+    EXPECT_EQ(json.find("nan"), std::string::npos) << json;
+    EXPECT_EQ(json.find('\x1b'), std::string::npos) << "a control character written as is: " << json;
+    std::vector<std::string> settings;
+    std::string error;
+    ASSERT_TRUE(render::ParseSnapshot(json, &settings, &error)) << error;
+    EXPECT_EQ(settings, (std::vector<std::string>{"Preset=Liquid", "Rim_3D=off"}));
 }
 
 TEST(KeyFilter, SpecsBecomeFiltersOfNumbersOnly) {
@@ -245,7 +355,15 @@ TEST(KeyFilter, DecodeCommandsCarryKeyLoopAndCamera) {
     info.how.loop = true;
     render::Rate rate{25, 1};
     std::string cmd = joined(render::DecodeCommand("-x.mp4", info, &rate, 0));
-    EXPECT_NE(cmd.find("-stream_loop -1 -i file:-x.mp4 "), std::string::npos) << cmd;
+    EXPECT_NE(cmd.find("-stream_loop -1 -protocol_whitelist file,pipe -format_whitelist "), std::string::npos) << cmd;
+    EXPECT_NE(cmd.find(" -i file:-x.mp4 "), std::string::npos) << cmd;
+    // No demuxer that opens what a file names: playlists, lists, manifests,
+    // filter graphs, image sequences.
+    const std::string formats = "," + cmd.substr(cmd.find("-format_whitelist ") + 18, cmd.find(" -i ") - cmd.find("-format_whitelist ") - 18) + ",";
+    EXPECT_NE(formats.find(",matroska,"), std::string::npos) << formats;
+    EXPECT_NE(formats.find(",mov,"), std::string::npos) << formats;
+    for (const char* refused : {"hls", "concat", "dash", "imf", "lavfi", "image2", "sdp", "rtsp"})
+        EXPECT_EQ(formats.find(std::string(",") + refused + ","), std::string::npos) << refused;
     EXPECT_NE(cmd.find("-vf lumakey=threshold=0.00000:tolerance=0.10000:softness=0.05000,fps=25/1 "),
               std::string::npos)
         << cmd;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "headless/png_io.h"
+#include "lying_png.h"
 #include "render/contact_sheet.h"
 #include "render_tool_run.h"
 
@@ -194,6 +195,95 @@ TEST(RenderCli, MistakesExitNonZeroWithOneLineAndLeaveNoFile) {
         auto files = dir.Files();
         EXPECT_EQ(files, std::vector<std::string>{"notes.mov"}) << "left behind: " << files.back();
     }
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// Files that lie about what they are, names that cannot be one output, and
+// requests too large to honour: each is one line, the documented code, and
+// nothing left behind (no output, no temporary).
+TEST(RenderCli, HostileInputsAreRefusedWithOneLineAndLeaveNothing) {
+    Scratch dir("hostile");
+    const std::string clip = dir / "clip.webm";
+    ASSERT_TRUE(render_test::MakeAlphaClip(clip, 2));
+    // A "video" that is a playlist or a concatenation list naming the clip:
+    // ffmpeg would read the clip (or any local file) through it.
+    WriteFile(dir / "playlist.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\n" + clip + "\n#EXT-X-ENDLIST\n");
+    WriteFile(dir / "list.mov", "ffconcat version 1.0\nfile '" + clip + "'\n");
+    WriteFile(dir / "huge.png", test_files::LyingPng(32767));
+    // A sequence whose second frame lies about its size.
+    std::filesystem::create_directories(dir / "seq");
+    ASSERT_EQ(RunTool({"-q", "-o", dir / "seq/f%04d.png", "--size", "64x36", "--frames", "1"}).exitCode, 0);
+    WriteFile(dir / "seq/f0002.png", test_files::LyingPng(32767));
+    std::filesystem::create_hard_link(clip, dir / "link.webm");
+    const std::vector<std::string> before = dir.Files();
+
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* message;
+    } cases[] = {
+        {{"-i", dir / "playlist.mp4", "-o", dir / "out.mp4"}, 3, "it is a 'hls' file, a list that names other files"},
+        {{"-i", dir / "list.mov", "-o", dir / "out.mp4"}, 3, "it is a 'concat' file"},
+        {{"-i", dir / "huge.png", "-o", dir / "out.png"}, 3, "is 32767x32767, larger than 16384 pixels a side"},
+        {{"-i", dir / "seq/f%04d.png", "-o", dir / "out-%04d.png"}, 3, "is 32767x32767, larger than 16384"},
+        {{"-i", clip, "-o", clip}, 2, "is the input"},
+        {{"-i", clip, "-o", dir / "link.webm"}, 2, "is the input"},
+        {{"-i", dir / "seq/f%04d.png", "-o", dir / "seq/f%04d.png"}, 2, "is the input"},
+        {{"-i", "", "-o", dir / "out.mp4"}, 2, "--input needs a source"},
+        {{"--size", "64x36", "-o", dir / "d%d%d.png"}, 2, "holds more than one %d"},
+        {{"-i", dir / "d%d%d.png", "-o", dir / "out.png"}, 2, "holds more than one %d"},
+        {{"--size", "64x36", "-o", dir / "out.mp4", "--duration", "1e300"}, 2, "is more than 10000000 frames"},
+        // Control characters in what a message repeats are shown, not sent to the terminal.
+        {{"-o", dir / "out.mp4", "--set", "\x1b]0;title\x07=1"}, 2, "no parameter named '\\x1b]0;title\\x07'"},
+        {{"--sheet", "--size", "2048x2048", "--rows", "Bands=1:30:64", "--cols", "Smooth=0:1:64", "-o",
+          dir / "sheet.png"},
+         2,
+         "larger than 16384 pixels a side"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        std::vector<std::string> args = c.args;
+        args.push_back("-q");
+        const ToolRun run = RunTool(args);
+        EXPECT_EQ(run.exitCode, c.code) << Show(run);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << Show(run);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << Show(run);
+        EXPECT_EQ(dir.Files(), before);
+    }
+}
+
+TEST(RenderCli, RotatedFootageIsReadUprightAndLongNamesAreWritten) {
+    Scratch dir("rotated");
+    // A 96x64 clip stored with a quarter-turn display rotation, as a phone
+    // stores upright footage: it is shown (and read) 64x96.
+    // (ffmpeg writes the rotation when it copies the stream, not when it encodes.)
+    const std::string upright = dir / "upright.mp4", rotated = dir / "rotated.mp4";
+    ASSERT_EQ(render_test::RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                       "testsrc2=size=96x64:rate=24", "-frames:v", "2", "-c:v", "libx264",
+                                       "-pix_fmt", "yuv420p", "file:" + upright})
+                  .exitCode,
+              0);
+    ASSERT_EQ(render_test::RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", "file:" + upright, "-c",
+                                       "copy", "-metadata:s:v:0", "rotate=90", "file:" + rotated})
+                  .exitCode,
+              0);
+    // The longest name a folder takes (255 bytes) less a little: the
+    // temporary name beside it must fit too.
+    const std::string long_name = dir / (std::string(246, 'n') + ".mp4");
+    const ToolRun run = RunTool({"-q", "-i", rotated, "-o", long_name});
+    ASSERT_EQ(run.exitCode, 0) << Show(run);
+    const Media m = ProbeMedia(long_name);
+    EXPECT_EQ(m.width, 64);
+    EXPECT_EQ(m.height, 96);
+    EXPECT_EQ(m.frames, 2);
 }
 
 TEST(RenderCli, FileNamesWithShellCharactersAreOnlyFileNames) {
