@@ -3,15 +3,19 @@
 #include <cstdio>
 #include <fstream>
 
+#include "headless/guarded_main.h"
+#include "headless/printable.h"
 #include "soak/soak_options.h"
 #include "soak/soak_run.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     soak::Options options;
     bool help = false;
     std::string error;
     if (!soak::ParseOptions(argc, argv, &options, &help, &error)) {
-        std::fprintf(stderr, "nacrel-soak: %s\n%s", error.c_str(), soak::UsageText());
+        std::fprintf(stderr, "nacrel-soak: %s\n%s", headless::Printable(error).c_str(), soak::UsageText());
         return 2;
     }
     if (help) {
@@ -40,3 +44,7 @@ int main(int argc, char** argv) {
     if (!outcome.faults.empty()) return 1;
     return csvWritten ? 0 : 4;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return headless::GuardedMain("nacrel-soak", 5, [&] { return Run(argc, argv); }); }
