@@ -129,7 +129,9 @@ bool ResolveValue(const ParamInfo& p, const std::string& raw, OutOfRange rule, P
                 *error += ", not '" + text + "'";
                 return false;
             }
-            if (!p.hasRange || (number >= p.min && number <= p.max))
+            // Judged as the float the plug-in receives: the range's ends are floats
+            // too, so "0.2" is inside a range that starts at 0.2f.
+            if (!p.hasRange || (static_cast<float>(number) >= p.min && static_cast<float>(number) <= p.max))
                 return Accept(static_cast<float>(number), FormatNumber(number), out);
             stray = p.name + "=" + text + " is outside its range " + FormatNumber(p.min) + " to " + FormatNumber(p.max);
             break;

@@ -10,7 +10,7 @@
 namespace param_fixture {
 
 inline std::vector<headless::ParamInfo> NacrelLikeParams() {
-    std::vector<headless::ParamInfo> p(7);
+    std::vector<headless::ParamInfo> p(8);
     p[0] = {0, "Preset", "Preset", 11, false, 0, 1, 0,
             {{"Liquid", 0}, {"Contour", 1}, {"Mercury", 2}, {"Ripple", 3}, {"Foil", 4}}, ""};
     p[1] = {1, "Palette", "Palette", 11, false, 0, 1, 0,
@@ -21,6 +21,8 @@ inline std::vector<headless::ParamInfo> NacrelLikeParams() {
             {{"Auto", 0}, {"Full", 1}, {"75%", 2}, {"50%", 3}}, ""};
     p[5] = {30, "Freeze", "Freeze", 0, false, 0, 1, 0, {}, ""};
     p[6] = {31, "Caption", "Caption", 100, false, 0, 1, 0, {}, ""};
+    // A range whose ends are not exact in float.
+    p[7] = {13, "Exposure", "Exposure", 10, true, 0.2f, 1.5f, 1, {}, ""};
     return p;
 }
 
