@@ -1,6 +1,7 @@
 #include "live/live_options.h"
 
 #include "headless/command_line.h"
+#include "render/cli_options.h"
 #include "render/frame_sink.h"
 #include "render/key_filter.h"
 
@@ -93,10 +94,7 @@ Status ParseLiveOptions(int argc, const char* const* argv, LiveOptions* o) {
     headless::AddSwitch(app, "--no-panel", &o->hidePanel);
     headless::AddSwitch(app, "--pass-times", &o->passTimes);
     headless::AddText(app, "-i,--input", &o->input, true, "a source");
-    app.add_option_function<std::string>("--background", [o](const std::string& v) {
-        if (!render::ParseBackground(v, &o->background))
-            throw CLI::ValidationError("--background takes black, white, grey, checker or #rrggbb; not '" + v + "'");
-    });
+    render::AddBackgroundOption(app, &o->background);
     headless::AddCount(app, "--frames", &o->frames, 1, 100000000, "a count of at least 1");
     headless::AddNumber(app, "--duration", &o->seconds, [](double v) { return v > 0; }, "seconds above 0");
     headless::AddText(app, "--screenshot", &o->screenshot, true, "a file");
@@ -113,10 +111,7 @@ Status ParseLiveOptions(int argc, const char* const* argv, LiveOptions* o) {
             throw CLI::ValidationError("--record takes a video or a PNG sequence (NAME%04d.png), not one .png");
         o->record = v;
     });
-    app.add_option_function<std::string>("--fps", [o](const std::string& v) {
-        if (!render::ParseRate(v, &o->fps))
-            throw CLI::ValidationError("--fps takes a rate above 0 (30, 29.97); not '" + v + "'");
-    });
+    render::AddRateOption(app, &o->fps);
     std::string error;
     if (!headless::ParseCommandLine(app, argc, argv, &error)) {
         if (error.rfind("unexpected argument", 0) == 0) error += " (an input goes after -i)";

@@ -2,6 +2,7 @@
 
 #include "headless/cli_parse.h"
 #include "headless/command_line.h"
+#include "render/cli_options.h"
 
 namespace render {
 namespace {
@@ -94,16 +95,8 @@ Status ParseOptions(int argc, const char* const* argv, Options* o) {
     headless::AddCount(app, "--frames", &o->frames, 1, kMaxFrames, "a count of at least 1");
     headless::AddNumber(app, "--duration", &o->duration, [](double v) { return v > 0; }, "seconds above 0");
     headless::AddNumber(app, "--start", &o->start, [](double v) { return v >= 0; }, "seconds, 0 or more");
-    app.add_option_function<std::string>("--fps", [o](const std::string& v) {
-        if (!ParseRate(v, &o->rate))
-            throw CLI::ValidationError("--fps takes a rate above 0 (30, 29.97, 30000/1001); not '" + v + "'");
-        o->rateGiven = true;
-    });
-    app.add_option_function<std::string>("--background", [o](const std::string& v) {
-        if (!ParseBackground(v, &o->background))
-            throw CLI::ValidationError("--background takes black, white, grey, checker or #rrggbb; not '" + v + "'");
-        o->backgroundGiven = true;
-    });
+    AddRateOption(app, &o->rate, &o->rateGiven);
+    AddBackgroundOption(app, &o->background, &o->backgroundGiven);
     headless::AddText(app, "--rows", &o->sheetRows, true, "a parameter");
     headless::AddText(app, "--cols,--columns", &o->sheetCols, true, "a parameter");
     std::string error;
