@@ -105,7 +105,9 @@ TEST(FfglHostCli, ExitCodesSayWhatWentWrong) {
         const HostRun run = RunHost(c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
-        if (c.exitCode != 1) EXPECT_EQ(run.output.find("rendered"), std::string::npos) << run.output;
+        if (c.exitCode != 1) {
+            EXPECT_EQ(run.output.find("rendered"), std::string::npos) << run.output;
+        }
     }
     std::remove(out.c_str());
     std::remove(huge.c_str());
