@@ -156,7 +156,7 @@ TEST(HeadlessParams, KindsInCommandLineWords) {
     const auto params = param_fixture::NacrelLikeParams();
     std::vector<std::string> kinds;
     for (const ParamInfo& p : params) kinds.push_back(headless::KindName(p));
-    EXPECT_EQ(kinds, (std::vector<std::string>{"option", "option", "range", "range", "option", "boolean", "text"}));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"option", "option", "range", "range", "option", "boolean", "text", "range"}));
 }
 
 class HeadlessParamQuery : public FakePluginTest {};
