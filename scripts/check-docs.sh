@@ -49,7 +49,7 @@ fixture -f lavfi -i "$keyed" -c:v libvpx-vp9 -pix_fmt yuva420p "$scratch/dancer.
 fixture -f lavfi -i "color=c=0x00ff00:s=160x90:r=10:d=0.5,drawbox=x=60:y=15:w=40:h=70:color=white:t=fill" \
   -c:v libx264 -pix_fmt yuv420p "$scratch/greenscreen.mp4"
 fixture -f lavfi -i "$keyed" -frames:v 3 -start_number 1 "$scratch/frames/%04d.png"
-fixture -f lavfi -i "color=c=grey:s=160x90,drawbox=x=60:y=15:w=40:h=70:color=white:t=fill" -frames:v 1 "$scratch/still.jpg"
+fixture -f lavfi -i "color=c=gray:s=160x90,drawbox=x=60:y=15:w=40:h=70:color=white:t=fill" -frames:v 1 "$scratch/still.jpg"
 cat > "$scratch/look.json" <<'EOF'
 {
   "plugin": "Orvo Nacrel",
