@@ -21,8 +21,10 @@ linux_tests=$(grep -oE 'tests failed out of [0-9]+' build/ctest.log | tail -n 1 
 # The slowest cases that only compare whole pictures (look, golden and reference
 # frames, the option table through the host) and the live window's Xvfb runs stay
 # out of this run: the code they drive is exercised by the rest of the suite,
-# and CI's time is bounded.
-./scripts/test-sanitized.sh -E '^(LookTest|GoldenTest|DebrisLookTest|ReferenceFramesTest|OptionItemsTest\.EveryOption|LiveCli)'
+# and CI's time is bounded. So do the five tools' command lines side by side:
+# nacrel-bench replaces malloc to count allocations, which the sanitizer's own
+# malloc does not share (it dies before main in this build).
+./scripts/test-sanitized.sh -E '^(LookTest|GoldenTest|DebrisLookTest|ReferenceFramesTest|OptionItemsTest\.EveryOption|LiveCli|ToolCommandLines)'
 sanitized_tests=$(grep -oE 'tests failed out of [0-9]+' build-asan/ctest.log | tail -n 1 | grep -oE '[0-9]+$')
 ./scripts/fuzz.sh "${NACREL_FUZZ_SECONDS:-120}"
 
