@@ -11,9 +11,7 @@ bool TakePluginPath(int* argc, char** argv, std::string* path, std::string* erro
     CLI::App app("nacrel-bench");
     headless::PrepareApp(app);
     headless::HostOptions host;
-    headless::HostOptionSet which;
-    which.sets = which.params = which.bpm = which.key = which.size = false;  // the cases set their own
-    headless::AddHostOptions(app, &host, which);
+    headless::AddHostOptions(app, &host, headless::HostOptionSet::PluginOnly());  // the cases set their own
     std::vector<std::string> rest;
     if (!headless::ParseCommandLine(app, *argc, argv, error, &rest)) return false;
     // Google Benchmark's flags stay, in their order, for benchmark::Initialize.

@@ -33,6 +33,13 @@ struct HostOptions {
 struct HostOptionSet {
     bool plugin = true, sets = true, params = true, bpm = true, key = true, size = true;
     long minSide = 8, maxSide = 8192;
+
+    // Only --plugin: for tools that choose the parameters and sizes themselves.
+    static HostOptionSet PluginOnly() {
+        HostOptionSet which;
+        which.sets = which.params = which.bpm = which.key = which.size = false;
+        return which;
+    }
 };
 
 // An App set up the way every tool wants it: no CLI11 help (each tool

@@ -44,9 +44,7 @@ bool ParseOptions(int argc, char** argv, Options* out, bool* help, std::string* 
     CLI::App app("nacrel-soak");
     headless::PrepareApp(app);
     headless::HostOptions host;
-    headless::HostOptionSet which;
-    which.sets = which.params = which.bpm = which.key = which.size = false;  // the soak sweeps these itself
-    headless::AddHostOptions(app, &host, which);
+    headless::AddHostOptions(app, &host, headless::HostOptionSet::PluginOnly());  // the soak sweeps these itself
     headless::AddSwitch(app, "-h,--help", help);
     headless::AddSwitch(app, "-q,--quiet", &o.quiet);
     headless::AddCount(app, "--frames", &o.frames, 1, 100000000, "a count of at least 1");
