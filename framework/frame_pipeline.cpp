@@ -109,6 +109,9 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& frame) {
     }
     const ffgl::FFGLTextureStruct& input = *frame.inputTextures[0];
     if (input.Handle == 0 || input.Width == 0 || input.Height == 0) return ffgl::kFail;
+    // A name that is no texture (deleted, made up) or no 2D one fails before any
+    // call that could raise an error in the host's context.
+    if (!InputIsTexture2D(input.Handle)) return ffgl::kFail;
 
     report_ = FrameReport();
     const EntryFramebuffers entryFramebuffers;  // for every pass of this frame

@@ -89,6 +89,7 @@ void Effect::SetBeatInfo(float bpm, float barPhase) {
 
 bool Effect::InitGL(const ffgl::FFGLViewportStruct& viewport) {
     viewport_ = viewport;
+    textureTargetQueryable_ = TextureTargetQueryable();
     const std::string fragment = CompleteFragmentText(ParameterDeclarations(), fragmentText_);
     bool ok = mainProgram_.Compile(kKitVertexShader, fragment);
     if (ok) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/ffgl_abi.h"
+#include "host/input_texture.h"
 #include "host/kit_uniforms.h"
 #include "host/param.h"
 #include "host/program.h"
@@ -65,6 +66,9 @@ public:
     float BarPhase() const { return barPhase_; }
     const ScreenQuad& Quad() const { return quad_; }
     const Program& MainProgram() const { return mainProgram_; }
+    // Whether the host's input texture `name` is one the passes may bind as 2D
+    // (host/input_texture.h); asks GL without raising an error.
+    bool InputIsTexture2D(GLuint name) const { return IsInputTexture2D(name, textureTargetQueryable_); }
     // Sets the kit's defaults and the parameter values on the program in use,
     // through locations resolved once for that program.
     void ApplyKitUniforms(const KitUniforms& uniforms) const { uniforms.Apply(frameValues_, params_); }
@@ -95,6 +99,7 @@ private:
     KitUniforms mainUniforms_;
     ScreenQuad quad_;
     bool glReady_ = false;
+    bool textureTargetQueryable_ = false;  // of the context the instance was made in
 };
 
 }  // namespace host
