@@ -77,8 +77,8 @@ void FXBase::DrawMainPass(const FrameContext& f, MainDestination destination) {
 
     const float beatClock = beat_.Advance(BarPhase());
     report_.beatClock = beatClock;
-    report_.mainResolution[0] = offscreen ? static_cast<float>(offscreen->Width()) : static_cast<float>(KitViewport().width);
-    report_.mainResolution[1] = offscreen ? static_cast<float>(offscreen->Height()) : static_cast<float>(KitViewport().height);
+    report_.mainResolution[0] = offscreen ? static_cast<float>(offscreen->Width()) : static_cast<float>(KitWidth());
+    report_.mainResolution[1] = offscreen ? static_cast<float>(offscreen->Height()) : static_cast<float>(KitHeight());
 
     RunPass(
         Quad(), target, MainProgram().Name(), inputs,
@@ -123,7 +123,7 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& frame) {
     glGetIntegerv(GL_VIEWPORT, f.hostViewport);
 
     // 2. Field size and field targets.
-    f.fieldHeight = FieldHeight(KitViewport().width, KitViewport().height);
+    f.fieldHeight = FieldHeight(KitWidth(), KitHeight());
     f.fieldTexel[1] = 1.0f / static_cast<float>(f.fieldHeight);
     report_.fieldHeight = f.fieldHeight;
     switch (fields_.Ensure(f.fieldHeight, setup_.motionOn, setup_.genericInertiaOn, f.hostViewport)) {

@@ -60,7 +60,12 @@ public:
     void Resize(const ffgl::FFGLViewportStruct& viewport) { viewport_ = viewport; }
 
     // ---- what the framework reads ----
-    const ffgl::FFGLViewportStruct& KitViewport() const { return viewport_; }
+    // The size this frame works at: the kit viewport, except that a side of 0
+    // (an instance made before its output had a size) is the frame's own GL
+    // viewport side, at least 1. `resolution` and the field height use it;
+    // shaders divide by `resolution`.
+    uint32_t KitWidth() const { return kitSize_[0]; }
+    uint32_t KitHeight() const { return kitSize_[1]; }
     double HostTime() const { return hostTime_; }
     float Bpm() const { return bpm_; }
     float BarPhase() const { return barPhase_; }
@@ -80,6 +85,7 @@ protected:
 
 private:
     void AdvanceClock();
+    void UpdateKitSize();
 
     std::vector<Param> params_;
     std::string fragmentText_;
@@ -87,6 +93,7 @@ private:
     uint32_t maxInputs_ = 1;
 
     ffgl::FFGLViewportStruct viewport_ = {0, 0, 0, 0};
+    uint32_t kitSize_[2] = {1, 1};
     double hostTime_ = 0.0;
     float bpm_ = 120.0f;
     float barPhase_ = 0.0f;
