@@ -53,7 +53,9 @@ done
 start=$(date +%s)
 
 version=$(head -n 1 VERSION)
-[[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || die "VERSION must hold MAJOR.MINOR.PATCH, not '$version'"
+# The rule of cmake/release_version.cmake: plain decimal numbers, no leading zeros.
+[[ "$version" =~ ^(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)$ ]] ||
+  die "VERSION must hold MAJOR.MINOR.PATCH as plain decimal numbers without leading zeros, not '$version'"
 
 # ---------------------------------------------------------------- builds
 ./scripts/install-packages.sh pandoc zip unzip binutils-mingw-w64-x86-64
