@@ -489,11 +489,15 @@ TEST_F(FieldsTest, StabilisedColourIsHeldWhereTheInputFadesOut) {
     EXPECT_NEAR(held.Min(0) / held.Min(3), 1.0f, 0.1f) << "red, unpremultiplied, is held";
     EXPECT_LT(held.Max(2), 1.5f / 255) << "none of the faint blue";
 
-    // From nothing visible to a faint colour: no colour at all.
+    // From nothing visible to a faint colour: there is no older colour to
+    // hold, so the faint input keeps its own (blue, under the alpha the filter
+    // lets in: at least one level).
     for (int i = 0; i < 60; ++i) Step(e, UniformPicture(16, 16, {0, 0, 0, 0}));
     Step(e, UniformPicture(16, 16, faintBlue));
     const FloatImage faint = Stabilised(e);
-    EXPECT_LT(faint.Max(2), 1.5f / 255) << "alpha " << faint.Max(3);
+    ASSERT_GE(faint.Min(3), 1.0f / 255) << "at least one level toward the input";
+    EXPECT_EQ(faint.Min(2), faint.Min(3)) << "its own blue, alpha " << faint.Max(3);
+    EXPECT_EQ(faint.Max(0) + faint.Max(1), 0.0f) << "no other colour";
     e.DeInitGL();
 }
 

@@ -67,8 +67,13 @@ std::vector<std::string> FrameworkParameterNames(bool motionBlock, bool make3D)
 
 LinkedProgram LinkWithKitVertexShader(const std::string& fragmentText)
 {
+    return LinkWithVertexShader(host::kKitVertexShader, fragmentText);
+}
+
+LinkedProgram LinkWithVertexShader(const std::string& vertexText, const std::string& fragmentText)
+{
     LinkedProgram linked;
-    const GLuint vertex = CompileStage(GL_VERTEX_SHADER, host::kKitVertexShader, &linked.log);
+    const GLuint vertex = CompileStage(GL_VERTEX_SHADER, vertexText, &linked.log);
     const GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, fragmentText, &linked.log);
     if (vertex && fragment) {
         const GLuint program = glCreateProgram();

@@ -25,6 +25,8 @@ struct LinkedProgram {
     std::string log;
 };
 LinkedProgram LinkWithKitVertexShader(const std::string& fragmentText);
+// The same with another vertex stage (the framework's full-screen one, for its passes).
+LinkedProgram LinkWithVertexShader(const std::string& vertexText, const std::string& fragmentText);
 void DeleteProgram(LinkedProgram& program);
 
 // An RGBA32F texture, row by row from the bottom, linearly filtered and clamped

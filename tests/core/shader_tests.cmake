@@ -10,6 +10,7 @@ add_executable(shader_tests
   ${CMAKE_CURRENT_LIST_DIR}/shader_compile_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shader_library_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shader_wrapper_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/stabilisation_shader_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shader_probe.cpp
   ${CMAKE_CURRENT_LIST_DIR}/debris_seed_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../support/gl_test_context.cpp)
