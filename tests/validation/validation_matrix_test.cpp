@@ -12,10 +12,10 @@
 // debris, render scale changes, a second instance sharing the pool). After
 // every host call the context-state contract holds and no GL error is left.
 //
-// Two sets of cases: "Covering" (every preset, palette and material at least
-// once, every path, small sizes: what CI runs) and "Whole" (every preset with
-// every palette, every material and every path at each size:
-// scripts/validate-gl.sh).
+// Three sets of cases: "Covering" (every preset, palette and material at least
+// once, every path, small sizes: what CI runs), "TallOutput" (a 16x1080
+// output) and "Whole" (every preset with every palette, every material and
+// every path at each size: scripts/validate-gl.sh).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -119,15 +119,18 @@ MatrixCase At(Look look, const Size& size) {
 
 // Every preset and every palette once (preset i with palette i, the sixth
 // palette with the first preset), every material, every path; small outputs,
-// with a few cases at 640x360 and the tall output.
+// with a few cases at 640x360.
 std::vector<MatrixCase> Covering() {
     std::vector<MatrixCase> out;
     for (int i = 0; i < 6; ++i) out.push_back(At(PresetPalette(i % 5, i), i == 2 ? kWide : kSmall));
     for (int m = 0; m < 11; ++m) out.push_back(At(Material(m), m == 8 ? kWide : kSmall));
     for (const Look& p : Paths()) out.push_back(At(p, kSmall));
-    out.push_back(At(PresetPalette(4, 3), kTall));
     return out;
 }
+
+// A tall output (16x1080): its field height must stay within what the GPU can
+// allocate. Run by itself (TallOutput/*) and as part of the whole matrix.
+std::vector<MatrixCase> Tall() { return {At(PresetPalette(4, 3), kTall), At(Material(8), kTall)}; }
 
 // Every preset with every palette, every material and every path, at each size.
 std::vector<MatrixCase> Whole() {
@@ -328,6 +331,8 @@ TEST_P(ValidationMatrixTest, PoisonChangesNothingAndEveryDrawIsSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Covering, ValidationMatrixTest, ::testing::ValuesIn(Covering()),
+                         [](const ::testing::TestParamInfo<MatrixCase>& i) { return i.param.look.name; });
+INSTANTIATE_TEST_SUITE_P(TallOutput, ValidationMatrixTest, ::testing::ValuesIn(Tall()),
                          [](const ::testing::TestParamInfo<MatrixCase>& i) { return i.param.look.name; });
 INSTANTIATE_TEST_SUITE_P(Whole, ValidationMatrixTest, ::testing::ValuesIn(Whole()),
                          [](const ::testing::TestParamInfo<MatrixCase>& i) { return i.param.look.name; });
