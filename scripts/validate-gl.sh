@@ -20,5 +20,8 @@ for arg in "$@"; do [[ "$arg" == --gtest_filter=* ]] && filter=''; done
 start=$SECONDS
 status=0
 "$build_dir/tests/validation_tests" ${filter:+--gtest_filter="$filter"} "$@" || status=$?
-echo "validate-gl: $((SECONDS - start)) s, exit $status"
+# Wall time, and the processor time of the run (children's user and system
+# time, from `times`), which says more on a shared machine.
+cpu=$(times | tail -n 1)
+echo "validate-gl: $((SECONDS - start)) s wall, processor time (user, system) $cpu, exit $status"
 exit "$status"

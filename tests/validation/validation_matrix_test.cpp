@@ -29,6 +29,8 @@
 #include "headless/checked_calls.h"
 #include "headless/egl_context.h"
 #include "headless/frame_io.h"
+#include "headless/param_query.h"
+#include "headless/param_table.h"
 #include "headless/plugin.h"
 #include "headless/state_check.h"
 #include "headless/synthetic_figure.h"
@@ -177,7 +179,12 @@ protected:
             return;
         }
         keeper_ = plugin_->Instantiate({0, 0, 64, 36});
-        if (keeper_ == nullptr) suiteError_ = "the plug-in does not instantiate";
+        if (keeper_ == nullptr) {
+            suiteError_ = "the plug-in does not instantiate";
+            return;
+        }
+        if (!headless::DescribeParameters(*plugin_, nullptr, headless::DisplayNames::kOptional, &params_, &error))
+            suiteError_ = "the parameters cannot be listed: " + error;
     }
 
     static void TearDownTestSuite() {
@@ -201,12 +208,10 @@ protected:
         glvalidate::SetPoison(false);
     }
 
-    uint32_t IndexOf(const std::string& name) {
-        const uint32_t n = plugin_->NumParameters().value_or(0);
-        for (uint32_t i = 0; i < n; ++i)
-            if (plugin_->ParameterName(i).value_or("") == name) return i;
-        ADD_FAILURE() << "no parameter " << name;
-        return 0;
+    static uint32_t IndexOf(const std::string& name) {
+        const headless::ParamInfo* p = headless::FindParam(params_, name);
+        EXPECT_NE(p, nullptr) << "no parameter " << name;
+        return p != nullptr ? p->index : 0;
     }
 
     void ExpectClean(const headless::FoundState& found, const std::string& what) {
@@ -303,6 +308,7 @@ protected:
     static inline headless::GlContext* context_ = nullptr;
     static inline headless::Plugin* plugin_ = nullptr;
     static inline void* keeper_ = nullptr;
+    static inline std::vector<headless::ParamInfo> params_;
     static inline std::string suiteError_;
 };
 

@@ -9,21 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core_fixture.h"
 #include "gl_validation.h"
-#include "headless/egl_context.h"
-#include "headless/frame_io.h"
-#include "headless/state_check.h"
 #include "gpu/pass.h"
 #include "gpu/pass_shaders.h"
 #include "gpu/render_target.h"
-#include "host/gl.h"
-#include "host/gl_loader.h"
 #include "host/program.h"
 #include "host/screen_quad.h"
 
@@ -57,14 +51,11 @@ void main()
 }
 )GLSL";
 
-class ValidationProbeTest : public ::testing::Test {
+class ValidationProbeTest : public CoreGlTest {
 protected:
     void SetUp() override {
-        std::string error;
-        context_ = headless::GlContext::Create(&error);
-        ASSERT_NE(context_, nullptr) << error;
-        ASSERT_TRUE(context_->MakeCurrent(&error)) << error;
-        ASSERT_TRUE(host::LoadGlEntryPoints());
+        CoreGlTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(quad_.Create());
         ASSERT_TRUE(blit_.Compile(fx::kFullScreenVertex, fx::kBlitFragment));
         ASSERT_TRUE(twoTypes_.Compile(fx::kFullScreenVertex, kTwoTypesFragment));
@@ -85,7 +76,7 @@ protected:
         twoTypes_.Release();
         infinity_.Release();
         quad_.Release();
-        context_.reset();
+        CoreGlTest::TearDown();
     }
 
     // The blit program reading `from` into `to` (with the target's own viewport,
@@ -95,76 +86,72 @@ protected:
                     {{glGetUniformLocation(blit_.Name(), "src"), 0, from.Texture()}}, [] {});
     }
 
-    std::unique_ptr<headless::GlContext> context_;
     host::ScreenQuad quad_;
     host::Program blit_, twoTypes_, infinity_;
     fx::RenderTarget a_, b_;
 };
 
-struct Probe {
-    const char* name;
-    std::set<Check> expected;  // exactly these checks fire
-    std::function<void(ValidationProbeTest&)> plant;
-};
-
-std::ostream& operator<<(std::ostream& os, const Probe& p) { return os << p.name; }
-
-class ValidationProbeTableTest : public ValidationProbeTest, public ::testing::WithParamInterface<Probe> {
+// Each probe plants one fault in one pass (or none), drawn with the real pass helper.
+class ValidationProbeTableTest : public ValidationProbeTest {
 public:
-    void BlitAB() { Blit(a_, b_); }
-    void BlitBB() { Blit(b_, b_); }
-    void BlitIncomplete() {
+    void SoundPass() { Blit(a_, b_); }
+    void PassSamplesItsOwnTarget() { Blit(b_, b_); }
+    void SamplerOnIncompleteTexture() {
         glBindTexture(GL_TEXTURE_2D, a_.Texture());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glBindTexture(GL_TEXTURE_2D, 0);
         Blit(a_, b_);
+        glBindTexture(GL_TEXTURE_2D, a_.Texture());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glBindTexture(GL_TEXTURE_2D, 0);
     }
-    void TwoTypes() { fx::RunPass(quad_, fx::PassTarget::Of(b_), twoTypes_.Name(), {}, [] {}); }
-    void ViewportPast() {
+    void TwoSamplerTypesOnOneUnit() { fx::RunPass(quad_, fx::PassTarget::Of(b_), twoTypes_.Name(), {}, [] {}); }
+    void ViewportPastTheTarget() {
         fx::PassTarget t = fx::PassTarget::Of(b_);
         t.viewport[2] += 8;
         fx::RunPass(quad_, t, blit_.Name(), {{glGetUniformLocation(blit_.Name(), "src"), 0, a_.Texture()}}, [] {});
     }
-    void Infinity() {
+    void PassWritesInfinity() {
         const GLint zero = glGetUniformLocation(infinity_.Name(), "zero");
         fx::RunPass(quad_, fx::PassTarget::Of(b_), infinity_.Name(), {}, [zero] { glUniform1f(zero, 0.0f); });
     }
 };
 
-const Probe kProbes[] = {
-    {"SoundPass", {}, [](ValidationProbeTest& t) { static_cast<ValidationProbeTableTest&>(t).BlitAB(); }},
-    {"PassSamplesItsOwnTarget", {Check::kFeedbackLoop},
-     [](ValidationProbeTest& t) { static_cast<ValidationProbeTableTest&>(t).BlitBB(); }},
-    {"SamplerOnIncompleteTexture", {Check::kIncompleteTexture},
-     [](ValidationProbeTest& t) { static_cast<ValidationProbeTableTest&>(t).BlitIncomplete(); }},
-    // The driver refuses such a program too.
-    {"TwoSamplerTypesOnOneUnit", {Check::kMixedSamplerTypes, Check::kValidateProgram},
-     [](ValidationProbeTest& t) { static_cast<ValidationProbeTableTest&>(t).TwoTypes(); }},
-    {"ViewportPastTheTarget", {Check::kViewportOutside},
-     [](ValidationProbeTest& t) { static_cast<ValidationProbeTableTest&>(t).ViewportPast(); }},
-    {"PassWritesInfinity", {Check::kNonFinite},
-     [](ValidationProbeTest& t) { static_cast<ValidationProbeTableTest&>(t).Infinity(); }},
+struct Probe {
+    const char* name;
+    void (ValidationProbeTableTest::*plant)();
+    std::set<Check> expected;  // exactly these checks fire
 };
 
-TEST_P(ValidationProbeTableTest, NamesExactlyThePlantedFault) {
-    const Probe& p = GetParam();
-    const long draws = glvalidate::Draws();
-    p.plant(*this);
-    EXPECT_EQ(glvalidate::Draws(), draws + 1) << "the probe's draw did not pass the layer";
-    const std::vector<glvalidate::Finding> findings = glvalidate::TakeFindings();
-    std::set<Check> found;
-    for (const glvalidate::Finding& f : findings) {
-        found.insert(f.check);
-        // The text names the check and the program by what it samples.
-        EXPECT_EQ(f.text.rfind(glvalidate::CheckName(f.check), 0), 0u) << f.text;
-        EXPECT_NE(f.text.find("program "), std::string::npos) << f.text;
+TEST_F(ValidationProbeTableTest, EachCheckNamesExactlyItsPlantedFault) {
+    using T = ValidationProbeTableTest;
+    const Probe probes[] = {
+        {"sound pass", &T::SoundPass, {}},
+        {"pass sampling its own target", &T::PassSamplesItsOwnTarget, {Check::kFeedbackLoop}},
+        {"sampler on an incomplete texture", &T::SamplerOnIncompleteTexture, {Check::kIncompleteTexture}},
+        // The driver refuses such a program too.
+        {"two sampler types on one unit", &T::TwoSamplerTypesOnOneUnit,
+         {Check::kMixedSamplerTypes, Check::kValidateProgram}},
+        {"viewport past the target", &T::ViewportPastTheTarget, {Check::kViewportOutside}},
+        {"pass writing infinity", &T::PassWritesInfinity, {Check::kNonFinite}},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.name);
+        const long draws = glvalidate::Draws();
+        (this->*p.plant)();
+        EXPECT_EQ(glvalidate::Draws(), draws + 1) << "the probe's draw did not pass the layer";
+        const std::vector<glvalidate::Finding> findings = glvalidate::TakeFindings();
+        std::set<Check> found;
+        for (const glvalidate::Finding& f : findings) {
+            found.insert(f.check);
+            // The text names the check and the program by what it samples.
+            EXPECT_EQ(f.text.rfind(glvalidate::CheckName(f.check), 0), 0u) << f.text;
+            EXPECT_NE(f.text.find("program "), std::string::npos) << f.text;
+        }
+        EXPECT_EQ(found, p.expected) << glvalidate::Describe(findings);
+        headless::DrainGlErrors();  // the two-type draw is refused with GL_INVALID_OPERATION
     }
-    EXPECT_EQ(found, p.expected) << glvalidate::Describe(findings);
-    headless::DrainGlErrors();  // the mixed-type draw is refused with GL_INVALID_OPERATION
 }
-
-INSTANTIATE_TEST_SUITE_P(Probes, ValidationProbeTableTest, ::testing::ValuesIn(kProbes),
-                         [](const ::testing::TestParamInfo<Probe>& i) { return i.param.name; });
 
 // New textures hold poison while it is on, and what llvmpipe gives (zeros) when
 // it is off: float targets NaN, 8-bit ones magenta with alpha 1.

@@ -3,6 +3,7 @@
 # played against the real plug-in through the headless host.
 if(TARGET gl_validation)
   add_executable(validation_probe_tests ${CMAKE_CURRENT_LIST_DIR}/validation_probe_test.cpp)
+  target_include_directories(validation_probe_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../core)
   # The layer first, so the dynamic linker finds its GL symbols before any other.
   target_link_libraries(validation_probe_tests PRIVATE gl_validation nacrel_core ffgl_headless GTest::gtest_main)
   target_link_options(validation_probe_tests PRIVATE -Wl,--no-as-needed)
