@@ -5,7 +5,6 @@
 #include <GL/glew.h>
 
 #include "diagnostics/gpu_queries.h"
-#include "diagnostics/gl_errors.h"
 
 namespace fx::diag {
 
@@ -14,13 +13,10 @@ namespace {
 class GlQueries final : public GpuQueries {
 public:
     void Generate(int count, std::uint32_t* names) override {
+        // Names of 0 (out of memory) tell the callers there is nothing to
+        // measure with; the error the call raised is the host's to read.
         if (Loaded()) {
             glGenQueries(count, names);
-            for (int i = 0; i < count; ++i)
-                if (names[i] == 0) {
-                    ReadErrorsOfOwnFailedCall();  // no names: out of memory
-                    break;
-                }
         } else {
             for (int i = 0; i < count; ++i) names[i] = 0;
         }

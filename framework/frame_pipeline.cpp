@@ -77,8 +77,8 @@ void FXBase::DrawMainPass(const FrameContext& f, MainDestination destination) {
 
     const float beatClock = beat_.Advance(BarPhase());
     report_.beatClock = beatClock;
-    report_.mainResolution[0] = offscreen ? static_cast<float>(offscreen->Width()) : static_cast<float>(KitViewport().width);
-    report_.mainResolution[1] = offscreen ? static_cast<float>(offscreen->Height()) : static_cast<float>(KitViewport().height);
+    report_.mainResolution[0] = offscreen ? static_cast<float>(offscreen->Width()) : static_cast<float>(KitWidth());
+    report_.mainResolution[1] = offscreen ? static_cast<float>(offscreen->Height()) : static_cast<float>(KitHeight());
 
     RunPass(
         Quad(), target, MainProgram().Name(), inputs,
@@ -109,6 +109,9 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& frame) {
     }
     const ffgl::FFGLTextureStruct& input = *frame.inputTextures[0];
     if (input.Handle == 0 || input.Width == 0 || input.Height == 0) return ffgl::kFail;
+    // A name that is no texture (deleted, made up) or no 2D one fails before any
+    // call that could raise an error in the host's context.
+    if (!InputIsTexture2D(input.Handle)) return ffgl::kFail;
 
     report_ = FrameReport();
     const EntryFramebuffers entryFramebuffers;  // for every pass of this frame
@@ -120,7 +123,7 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& frame) {
     glGetIntegerv(GL_VIEWPORT, f.hostViewport);
 
     // 2. Field size and field targets.
-    f.fieldHeight = FieldHeight(KitViewport().width, KitViewport().height);
+    f.fieldHeight = FieldHeight(KitWidth(), KitHeight());
     f.fieldTexel[1] = 1.0f / static_cast<float>(f.fieldHeight);
     report_.fieldHeight = f.fieldHeight;
     switch (fields_.Ensure(f.fieldHeight, setup_.motionOn, setup_.genericInertiaOn, f.hostViewport)) {

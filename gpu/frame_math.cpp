@@ -16,7 +16,9 @@ int RoundHalfAway(double v) {
 int FieldHeight(uint32_t viewportWidth, uint32_t viewportHeight) {
     const double w = std::max<double>(1.0, viewportWidth);
     const double h = std::max<double>(1.0, viewportHeight);
-    return std::max(16, RoundHalfAway(h * kFieldWidth / w));
+    const double unbounded = h * kFieldWidth / w;  // up to 2^32 * 480: beyond an int
+    if (unbounded >= kMaxFieldHeight) return kMaxFieldHeight;
+    return std::max(16, RoundHalfAway(unbounded));
 }
 
 float RenderScale(int item, int viewportWidth, int viewportHeight) {

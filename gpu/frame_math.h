@@ -7,11 +7,18 @@
 namespace fx {
 
 constexpr int kFieldWidth = 480;
+// The tallest field. Every common shape stays below it (9:16 gives 853, 1:2
+// gives 960); a taller output (an LED strip, a pixel map) gets field texels
+// taller than wide instead of a field set beyond any texture limit: the set
+// holds eleven 480 x H RGBA16F targets, 43 MB at this height, where an
+// unbounded H asks gigabytes or more than GL_MAX_TEXTURE_SIZE.
+constexpr int kMaxFieldHeight = 1024;
 
 // Rounding to the nearest integer with halves away from zero.
 int RoundHalfAway(double v);
 
-// Field height H for a viewport: max(16, round(max(1, h) * 480 / max(1, w))).
+// Field height H for a viewport: max(16, round(max(1, h) * 480 / max(1, w))),
+// at most kMaxFieldHeight.
 int FieldHeight(uint32_t viewportWidth, uint32_t viewportHeight);
 
 // Render scale from the item Render_Scale selects (0 "Auto", also for an effect without it).

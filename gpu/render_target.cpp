@@ -1,7 +1,6 @@
 #include "gpu/render_target.h"
 
 #include "gpu/pass.h"
-#include "diagnostics/gl_errors.h"
 #include "host/scoped_gl.h"
 
 namespace fx {
@@ -32,8 +31,10 @@ bool RenderTarget::Create(GLsizei width, GLsizei height, GLenum internalFormat) 
     glBindTexture(GL_TEXTURE_2D, 0);
     if (previousUnpack != 0) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(previousUnpack));
     // A texture the driver could not give storage (out of memory) is an incomplete
-    // attachment: completeness tells a failed allocation without reading the error
-    // queue, which belongs to the host; only then is the error it raised read.
+    // attachment: completeness tells a failed allocation. The error it raised is
+    // left where it is: the error flags are the host's (GL keeps only the first
+    // error, so a read here could take the host's own), and after an out of
+    // memory the host needs to see it.
     bool ok = false;
     {
         host::ScopedFramebuffer bind(framebuffer_);
@@ -41,7 +42,6 @@ bool RenderTarget::Create(GLsizei width, GLsizei height, GLenum internalFormat) 
         ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
     if (!ok) {
-        diag::ReadErrorsOfOwnFailedCall();
         Release();
         return false;
     }

@@ -1,5 +1,6 @@
 #include "host/effect.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/kit_shaders.h"
@@ -89,6 +90,7 @@ void Effect::SetBeatInfo(float bpm, float barPhase) {
 
 bool Effect::InitGL(const ffgl::FFGLViewportStruct& viewport) {
     viewport_ = viewport;
+    textureTargetQueryable_ = TextureTargetQueryable();
     const std::string fragment = CompleteFragmentText(ParameterDeclarations(), fragmentText_);
     bool ok = mainProgram_.Compile(kKitVertexShader, fragment);
     if (ok) {
@@ -133,14 +135,25 @@ void Effect::AdvanceClock() {
     frameValues_.time = time;
     frameValues_.deltaTime = delta;
     frameValues_.frame += 1;
-    frameValues_.resolution[0] = static_cast<float>(viewport_.width);
-    frameValues_.resolution[1] = static_cast<float>(viewport_.height);
+    frameValues_.resolution[0] = static_cast<float>(kitSize_[0]);
+    frameValues_.resolution[1] = static_cast<float>(kitSize_[1]);
     frameValues_.bpm = bpm_;
     frameValues_.phase = barPhase_;
 }
 
+void Effect::UpdateKitSize() {
+    kitSize_[0] = viewport_.width;
+    kitSize_[1] = viewport_.height;
+    if (kitSize_[0] != 0 && kitSize_[1] != 0) return;
+    GLint frameViewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, frameViewport);
+    for (int i = 0; i < 2; ++i)
+        if (kitSize_[i] == 0) kitSize_[i] = static_cast<uint32_t>(std::max<GLint>(1, frameViewport[2 + i]));
+}
+
 uint32_t Effect::ProcessOpenGL(const ffgl::ProcessOpenGLStruct& frame) {
     if (!glReady_) return ffgl::kFail;
+    UpdateKitSize();
     AdvanceClock();
     glUseProgram(mainProgram_.Name());
     mainUniforms_.Apply(frameValues_, params_);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/ffgl_abi.h"
+#include "host/input_texture.h"
 #include "host/kit_uniforms.h"
 #include "host/param.h"
 #include "host/program.h"
@@ -59,12 +60,20 @@ public:
     void Resize(const ffgl::FFGLViewportStruct& viewport) { viewport_ = viewport; }
 
     // ---- what the framework reads ----
-    const ffgl::FFGLViewportStruct& KitViewport() const { return viewport_; }
+    // The size this frame works at: the kit viewport, except that a side of 0
+    // (an instance made before its output had a size) is the frame's own GL
+    // viewport side, at least 1. `resolution` and the field height use it;
+    // shaders divide by `resolution`.
+    uint32_t KitWidth() const { return kitSize_[0]; }
+    uint32_t KitHeight() const { return kitSize_[1]; }
     double HostTime() const { return hostTime_; }
     float Bpm() const { return bpm_; }
     float BarPhase() const { return barPhase_; }
     const ScreenQuad& Quad() const { return quad_; }
     const Program& MainProgram() const { return mainProgram_; }
+    // Whether the host's input texture `name` is one the passes may bind as 2D
+    // (host/input_texture.h); asks GL without raising an error.
+    bool InputIsTexture2D(GLuint name) const { return IsInputTexture2D(name, textureTargetQueryable_); }
     // Sets the kit's defaults and the parameter values on the program in use,
     // through locations resolved once for that program.
     void ApplyKitUniforms(const KitUniforms& uniforms) const { uniforms.Apply(frameValues_, params_); }
@@ -76,6 +85,7 @@ protected:
 
 private:
     void AdvanceClock();
+    void UpdateKitSize();
 
     std::vector<Param> params_;
     std::string fragmentText_;
@@ -83,6 +93,7 @@ private:
     uint32_t maxInputs_ = 1;
 
     ffgl::FFGLViewportStruct viewport_ = {0, 0, 0, 0};
+    uint32_t kitSize_[2] = {1, 1};
     double hostTime_ = 0.0;
     float bpm_ = 120.0f;
     float barPhase_ = 0.0f;
@@ -95,6 +106,7 @@ private:
     KitUniforms mainUniforms_;
     ScreenQuad quad_;
     bool glReady_ = false;
+    bool textureTargetQueryable_ = false;  // of the context the instance was made in
 };
 
 }  // namespace host

@@ -12,6 +12,13 @@ TEST(FrameMath, FieldHeightFollowsTheKitViewport) {
         {1920, 1080, 270}, {1280, 720, 270}, {1024, 768, 360}, {1080, 1920, 853}, {640, 480, 360},
         {3100, 100, 16},  // wider than 30:1: the minimum
         {0, 0, 480},      // sides taken as at least 1
+        // Taller than 1:2.13 reaches the bound instead of a field past any texture limit.
+        {480, 1023, 1023},  // just under the bound
+        {480, 1024, 1024}, {480, 1025, 1024}, {1000, 2133, 1024},  // 1023.84
+        {16, 1080, 1024},  {1, 300, 1024},    // an LED strip, a pixel-mapped column
+        {0, 60, 1024},                        // a zero width
+        {1, 0xFFFFFFFFu, 1024}, {0xFFFFFFFFu, 1, 16}, {0xFFFFFFFFu, 0xFFFFFFFFu, 480},  // huge sides
+        {60, 0, 16},  // a zero height
     };
     for (const auto& c : cases) EXPECT_EQ(fx::FieldHeight(c.w, c.h), c.expected) << c.w << "x" << c.h;
 }

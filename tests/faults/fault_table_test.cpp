@@ -5,7 +5,10 @@
 // first with the fault armed, then clean as the reference. The faulted run
 // must give the documented answer (instantiation or frame fails, or the frame
 // goes on without the feature), keep the context-state contract after every
-// call, leave no GL error pending (its own or an injected one), draw only valid premultiplied
+// call, leave the GL error flags to the host (the error an injected fault
+// raised reaches it intact, no other error appears, and with "host error
+// pending" the host's own error raised before each call while the fault lasts
+// is the one it reads back), draw only valid premultiplied
 // colour (no NaN, alpha <= 1, rgb <= alpha) into a float framebuffer, leak no
 // GL object, and, once the fault clears, come back: in the same instance where
 // the resource is retried, after a new instantiation where a failed lazy
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -28,6 +32,7 @@
 #include "headless/checked_calls.h"
 #include "headless/egl_context.h"
 #include "headless/frame_io.h"
+#include "headless/host_gl.h"
 #include "headless/image_ops.h"
 #include "headless/object_count.h"
 #include "headless/plugin.h"
@@ -66,12 +71,18 @@ enum class Recovery {
     kNewInstance,    // instantiation failed: a new instantiation works
 };
 
+// Whether the host has an error of its own pending (GL_INVALID_ENUM) when it
+// makes each call while the fault lasts. GL records only the first error, so
+// the host must read back its own, whatever failed inside the call.
+enum class HostError { kNone, kPending };
+
 struct FaultCase {
     const char* name;
     Point point;
     Fault fault;
     During during;
     Recovery recovery;
+    HostError hostError = HostError::kNone;
 };
 
 std::ostream& operator<<(std::ostream& os, const FaultCase& c) { return os << c.name; }
@@ -143,6 +154,17 @@ const FaultCase kCases[] = {
     {"PerfLogQueries", Point::kPerfLog, First(Call::kGenQueries), During::kFrameGoesOn, Recovery::kSameInstance},
     {"PerfLogQueriesEveryFrame", Point::kPerfLog, FromFrame(Call::kGenQueries), During::kFrameGoesOn,
      Recovery::kSameInstance},
+    // The same failures with an error of the host's pending before each call.
+    {"HostErrorInstantiateMainCompile", Point::kInstantiate, First(Call::kCompileShader),
+     During::kInstantiateFails, Recovery::kNewInstance, HostError::kPending},
+    {"HostErrorFirstFrameFieldTexture", Point::kFirstFrame, First(Call::kTexImage2D), During::kFrameFails,
+     Recovery::kSameInstance, HostError::kPending},
+    {"HostErrorFirstFrameFieldFramebuffer", Point::kFirstFrame, First(Call::kCheckFramebufferStatus),
+     During::kFrameFails, Recovery::kSameInstance, HostError::kPending},
+    {"HostErrorResizeEveryFrame", Point::kResize, FromFrame(Call::kTexImage2D), During::kFrameFails,
+     Recovery::kSameInstance, HostError::kPending},
+    {"HostErrorPassTimerQueries", Point::kPassTimer, First(Call::kGenQueries), During::kFrameGoesOn,
+     Recovery::kSameInstance, HostError::kPending},
 };
 
 constexpr int kWidth = 64, kHeight = 36;            // field height 270
@@ -219,40 +241,74 @@ protected:
         return 0;
     }
 
-    // After every host call: the contract holds and the plug-in left no GL
-    // error behind, neither the driver's nor one the layer injected in its
-    // place (the host's glGetError does not pass the layer, so it is asked).
-    void CheckCall(const headless::FoundState& found, const std::string& what) {
+    // Before a call while the fault lasts, in a "host error pending" row: the
+    // host leaves an error of its own in the context.
+    void RaiseHostErrorIfPending(bool faultArmed) {
+        hostErrorRaised_ = faultArmed && GetParam().hostError == HostError::kPending;
+        if (!hostErrorRaised_) return;
+        headless::GL().Enable(kNotACapability);
+        ASSERT_EQ(headless::GL().GetError(), static_cast<GLenum>(GL_INVALID_ENUM)) << "the host's bad call";
+        headless::GL().Enable(kNotACapability);  // pending now
+    }
+
+    // After every host call: the contract holds, and the GL error flags hold
+    // what the host must read now: its own error when it left one pending;
+    // else the error an injected fault raised during the call (the plug-in
+    // leaves the flags to the host); else none. The injected error sits in the
+    // layer (the host's glGetError does not pass it), so the host asks both.
+    void CheckCall(const headless::FoundState& found, const std::string& what, long raisedBefore) {
         const std::vector<std::string> broken = headless::CheckContextState(found);
         EXPECT_TRUE(broken.empty()) << what << ": " << headless::JoinLines(broken);
-        ExpectNoErrorLeft(what);
+        ExpectErrorsAsRaised(what, raisedBefore);
     }
 
-    static void ExpectNoErrorLeft(const std::string& what) {
-        const std::vector<std::string> errors = headless::DrainGlErrors();
-        EXPECT_TRUE(errors.empty()) << what << " left GL errors: " << headless::JoinLines(errors);
-        const unsigned injected = glfaults::TakePendingError();
-        EXPECT_EQ(injected, 0u) << what << " left the injected GL error 0x" << std::hex << injected << " unread";
+    void ExpectErrorsAsRaised(const std::string& what, long raisedBefore) {
+        const GLenum expected = hostErrorRaised_                             ? GL_INVALID_ENUM
+                                : glfaults::ErrorsRaised() > raisedBefore ? GL_OUT_OF_MEMORY
+                                                                          : GL_NO_ERROR;
+        hostErrorRaised_ = false;
+        const unsigned inLayer = glfaults::TakePendingError();
+        std::vector<std::string> errors = headless::DrainGlErrors();
+        if (inLayer != GL_NO_ERROR) errors.insert(errors.begin(), ErrorName(inLayer));
+        const std::vector<std::string> want =
+            expected == GL_NO_ERROR ? std::vector<std::string>{} : std::vector<std::string>{ErrorName(expected)};
+        EXPECT_EQ(errors, want) << what << ": the GL errors the host reads afterwards";
     }
 
-    void* Instantiate(int w, int h) {
+    static std::string ErrorName(unsigned e) {
+        switch (e) {
+            case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
+            case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
+            default: {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "GL error 0x%04X", e);
+                return buf;
+            }
+        }
+    }
+
+    void* Instantiate(int w, int h, bool faultArmed = false) {
+        RaiseHostErrorIfPending(faultArmed);
+        const long raised = glfaults::ErrorsRaised();
         const headless::FoundState found = headless::SnapshotFoundState();
         void* instance = plugin_->Instantiate({0, 0, uint32_t(w), uint32_t(h)});
-        CheckCall(found, "instantiate");
+        CheckCall(found, "instantiate", raised);
         return instance;
     }
 
     void Deinstantiate(void* instance) {
+        const long raised = glfaults::ErrorsRaised();
         const headless::FoundState found = headless::SnapshotFoundState();
         EXPECT_EQ(plugin_->Deinstantiate(instance), ffgl::kSuccess);
-        CheckCall(found, "de-instantiate");
+        CheckCall(found, "de-instantiate", raised);
     }
 
     // A host call that must succeed, checked like every other.
     void Send(const std::function<uint32_t()>& call, const std::string& what) {
+        const long raised = glfaults::ErrorsRaised();
         const headless::FoundState found = headless::SnapshotFoundState();
         EXPECT_EQ(call(), ffgl::kSuccess) << what;
-        CheckCall(found, what);
+        CheckCall(found, what, raised);
     }
 
     // The host's change at kChangeFrame for the row's point.
@@ -336,16 +392,19 @@ protected:
             out->failedFrames.resize(kFrames, false);
             if (f < static_cast<long>(skip.size()) && skip[f]) continue;
             target.Clear(kMarker[0], kMarker[1], kMarker[2], kMarker[3]);
+            const bool armed = inject && f >= arm && f < clear;
+            RaiseHostErrorIfPending(armed);
+            if (HasFatalFailure()) return;
+            const long raised = glfaults::ErrorsRaised();
             const headless::CallReport r =
                 headless::ProcessChecked(*plugin_, instance, {&input}, target, {0, 0, uint32_t(w), uint32_t(h)});
             const std::string what = std::string(inject ? "faulted" : "reference") + " frame " + std::to_string(f);
             EXPECT_TRUE(r.violations.empty()) << what << ": " << headless::JoinLines(r.violations);
-            ExpectNoErrorLeft(what);
+            ExpectErrorsAsRaised(what, raised);
             const std::vector<float> px = target.ReadRgbaFloat();
             ExpectValidPremultiplied(px, what);
 
             out->failedFrames[f] = r.result != ffgl::kSuccess;
-            const bool armed = inject && f >= arm && f < clear;
             const bool faultFrame = armed && (c.fault.trigger == Trigger::kFromFrame || f == arm);
             if (faultFrame && c.during == During::kFrameFails) {
                 EXPECT_EQ(r.result, ffgl::kFail) << what << " should fail while the fault lasts";
@@ -364,7 +423,7 @@ protected:
         const headless::GlObjectCounts baseline = headless::CountGlObjects();
         if (inject && c.point == Point::kInstantiate) {
             glfaults::Arm(c.fault);
-            void* failed = Instantiate(kWidth, kHeight);
+            void* failed = Instantiate(kWidth, kHeight, true);
             EXPECT_GT(glfaults::Injected(), 0) << "the fault never reached the plug-in";
             glfaults::Clear();
             EXPECT_EQ(failed, nullptr) << "instantiation should fail";
@@ -394,8 +453,12 @@ protected:
                                    << " run leaked: " << headless::DescribeObjectChange(baseline, after);
     }
 
+    // No capability has this value: glEnable answers GL_INVALID_ENUM.
+    static constexpr GLenum kNotACapability = 0xFFFF;
+
     std::unique_ptr<headless::GlContext> context_;
     std::unique_ptr<headless::Plugin> plugin_;
+    bool hostErrorRaised_ = false;  // the host left GL_INVALID_ENUM pending before the call being checked
 };
 
 TEST_P(FaultTableTest, AnswersAsDocumentedAndRecovers) {

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "headless/host_gl.h"
 #include "host_fixture.h"
 
 namespace {
@@ -127,5 +128,57 @@ TEST_F(BadInputTest, AnInputTooLargeToCopyDropsTheCopyAndItsRevealTrailThenRecov
 
     frame(1.2);
     EXPECT_EQ(headless::CountGlObjects(), withTrail) << headless::DescribeObjectChange(withTrail, headless::CountGlObjects());
+    Deinstantiate(instance);
+}
+
+TEST_F(BadInputTest, AnInputNameThatIsNoTwoDTextureFailsAndLeavesTheHostsErrorFlagClear) {
+    // The host describes a real 32x24 picture but names something else: a
+    // deleted texture, a name nothing ever made, a name generated and never
+    // bound (no texture yet), a cube map. Each frame answers FF_FAIL, draws
+    // nothing and leaves GL_NO_ERROR for the host: the plug-in asks without
+    // binding (the cube map needs the texture-target query of GL 4.5, which
+    // llvmpipe offers).
+    constexpr uint32_t kW = 32, kH = 24;
+    headless::InputTexture real;
+    MakeInput(real, kW, kH);
+    headless::HostFramebuffer target;
+    ASSERT_TRUE(target.Create(kW, kH));
+    target.Clear(0.2f, 0.4f, 0.6f, 1.0f);
+    const std::vector<uint8_t> before = target.ReadRgba();
+    void* instance = Instantiate(kW, kH);
+    ASSERT_NE(instance, nullptr);
+    const headless::HostGL& gl = headless::GL();
+    GLuint deleted = 0, unbound = 0, cube = 0;
+    gl.GenTextures(1, &deleted);
+    gl.BindTexture(GL_TEXTURE_2D, deleted);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    gl.DeleteTextures(1, &deleted);
+    gl.GenTextures(1, &unbound);
+    gl.GenTextures(1, &cube);
+    gl.BindTexture(GL_TEXTURE_CUBE_MAP, cube);
+    for (GLenum face = GL_TEXTURE_CUBE_MAP_POSITIVE_X; face <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z; ++face)
+        gl.TexImage2D(face, 0, GL_RGBA8, kW, kW, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.BindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    ASSERT_TRUE(headless::DrainGlErrors().empty());
+    const struct {
+        const char* what;
+        GLuint name;
+    } names[] = {{"deleted", deleted}, {"made up", 987654u}, {"generated, never bound", unbound}, {"cube map", cube}};
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.what);
+        ffgl::FFGLTextureStruct desc = real.Describe();
+        desc.Handle = n.name;
+        const headless::CallReport r = headless::ProcessChecked(
+            *plugin_, instance, std::vector<ffgl::FFGLTextureStruct>{desc}, target, {0, 0, kW, kH});
+        EXPECT_EQ(r.result, ffgl::kFail);
+        EXPECT_TRUE(r.violations.empty()) << r.Describe("process");
+        EXPECT_EQ(headless::JoinLines(headless::DrainGlErrors()), "") << "GL errors the host reads afterwards";
+        EXPECT_EQ(target.ReadRgba(), before) << "drew into the host's framebuffer";
+    }
+    // The same instance goes on with the real picture.
+    const headless::CallReport r = headless::ProcessChecked(*plugin_, instance, {&real}, target, {0, 0, kW, kH});
+    EXPECT_TRUE(r.Ok()) << r.Describe("process");
+    gl.DeleteTextures(1, &unbound);
+    gl.DeleteTextures(1, &cube);
     Deinstantiate(instance);
 }

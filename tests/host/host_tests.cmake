@@ -4,7 +4,8 @@ add_executable(host_tests
   ${CMAKE_CURRENT_LIST_DIR}/registration_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/parameters_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lifecycle_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/bad_input_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/bad_input_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/output_shape_test.cpp)
 target_include_directories(host_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(host_tests PRIVATE ffgl_headless GTest::gtest_main)
 target_compile_definitions(host_tests PRIVATE NACREL_PLUGIN_PATH="$<TARGET_FILE:Nacrel>")

@@ -16,6 +16,7 @@ struct State {
     long calls[kCallKinds] = {};
     long injected = 0;
     GLenum pendingError = GL_NO_ERROR;  // reported by the next glGetError, as a driver does
+    long errorsRaised = 0;              // injected errors, recorded or not
     bool interposed = false;
 };
 
@@ -42,8 +43,16 @@ bool ShouldFail(Call call) {
 }
 
 void RaiseError(GLenum error) {
-    // GL keeps the first error until it is read.
-    if (S().pendingError == GL_NO_ERROR) S().pendingError = error;
+    // GL keeps the first error until it is read: an error the driver holds
+    // already (the host's own, say) stays, and the injected one is lost, as it
+    // would be. The driver's error moves here, where every glGetError finds it
+    // first, the host's through TakePendingError.
+    State& s = S();
+    ++s.errorsRaised;
+    if (s.pendingError != GL_NO_ERROR) return;
+    static const auto realGetError = Real<PFNGLGETERRORPROC>("glGetError");
+    const GLenum held = realGetError();
+    s.pendingError = held != GL_NO_ERROR ? held : error;
 }
 
 // A fragment or vertex text every GLSL compiler rejects, with a log that says why.
@@ -143,6 +152,7 @@ void Clear() {
 void SetFrame(long frame) { S().frame = frame; }
 long Calls(Call call) { return S().calls[static_cast<int>(call)]; }
 long Injected() { return S().injected; }
+long ErrorsRaised() { return S().errorsRaised; }
 bool Interposed() { return S().interposed; }
 
 unsigned TakePendingError() {

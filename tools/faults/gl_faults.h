@@ -52,13 +52,17 @@ void SetFrame(long frame);
 long Calls(Call call);
 // Calls made to fail since the last Arm.
 long Injected();
+// GL errors the layer raised for its faults since the process started,
+// whether GL recorded them or kept an earlier one.
+long ErrorsRaised();
 // True once GLEW took at least one of this layer's wrappers: without it the
 // faults cannot reach the plug-in and a test must not pass by accident.
 bool Interposed();
-// The injected error no glGetError has read yet (0, GL_NO_ERROR, when none),
-// and from now on none. The host reads GL errors through its own entry points,
-// which never pass the layer, so this is how it sees an error the layer raised
-// and the plug-in left behind, as it would see the driver's.
+// The error no glGetError has read yet (0, GL_NO_ERROR, when none), and from
+// now on none: the one the layer injected, or the driver's that was already
+// pending when it injected. The host reads GL errors through its own entry
+// points, which never pass the layer, so this is how it sees an error the
+// layer raised, as it would see the driver's, and then asks the driver.
 unsigned TakePendingError();
 
 const char* CallName(Call call);

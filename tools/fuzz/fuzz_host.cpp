@@ -278,12 +278,10 @@ private:
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
-    // A sound frame on a live instance that succeeds draws valid premultiplied
-    // colour into its viewport. (Success itself is not required: an instance
-    // made at a size of 0 x N, then fed broken frames, answers FF_FAIL to a
-    // sound one; whether it should is an open question, not a crash.)
+    // A sound frame on a live instance: it succeeds and draws valid
+    // premultiplied colour into its viewport.
     void CheckPicture(FFMixed result, const BuiltFrame& built, const std::string& call) {
-        if (result.UIntValue != ffgl::kSuccess) return;
+        if (result.UIntValue != ffgl::kSuccess) Finding(call + ": a sound frame on a live instance must succeed");
         const std::vector<float> all = host_.target.ReadRgbaFloat();
         const int x0 = built.viewport[0], y0 = built.viewport[1], w = built.viewport[2], h = built.viewport[3];
         std::vector<float> inside;

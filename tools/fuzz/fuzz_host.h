@@ -15,8 +15,8 @@
 //
 // After every call: the context-state contract holds and the answer is one the
 // interface allows (answer_check.h). A sound frame (host_frame.h) on a live
-// instance that succeeds must leave valid premultiplied colour, read from a
-// float target. AddressSanitizer and UBSan watch the rest.
+// instance must succeed and leave valid premultiplied colour, read from a float
+// target. AddressSanitizer and UBSan watch the rest.
 #pragma once
 
 #include <cstddef>

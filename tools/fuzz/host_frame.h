@@ -29,8 +29,8 @@ struct BuiltFrame {
     bool hasInput = false;                       // at least one input struct is named
     // A frame any careful host sends: into the host's target, which it also
     // names as HostFBO, a viewport with pixels in it, and one input, a real
-    // picture described truthfully. On a live instance, when it succeeds, it
-    // must draw valid premultiplied colour.
+    // picture described truthfully. On a live instance it must succeed and
+    // draw valid premultiplied colour.
     bool sound = false;
     uint32_t framebuffer = 0;                    // what the host binds for the call
     int viewport[4] = {0, 0, kTargetSize, kTargetSize};
