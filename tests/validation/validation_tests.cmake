@@ -16,12 +16,12 @@ if(TARGET gl_validation)
   target_link_options(validation_tests PRIVATE -Wl,--no-as-needed)
   target_compile_definitions(validation_tests PRIVATE NACREL_PLUGIN_PATH="$<TARGET_FILE:Nacrel>")
   add_dependencies(validation_tests Nacrel)
-  # CI runs the covering set, in one process so that the programs the cases
+  # CI runs the covering set and the tall output, in one process so that the programs the cases
   # share are compiled once; scripts/validate-gl.sh runs the whole matrix. The
   # sanitized suite leaves the matrix out (the look tests run the same frames
   # under the sanitizers) and keeps the probes.
   if(NOT NACREL_SANITIZE)
-    add_test(NAME ValidationMatrix.Covering COMMAND validation_tests --gtest_filter=Covering/*)
+    add_test(NAME ValidationMatrix.Covering COMMAND validation_tests --gtest_filter=Covering/*:TallOutput/*)
     set_tests_properties(ValidationMatrix.Covering PROPERTIES ENVIRONMENT "EGL_PLATFORM=surfaceless" TIMEOUT 600)
   endif()
 endif()
