@@ -17,11 +17,10 @@ cmake --build "$build_dir" --target Nacrel validation_tests
 export EGL_PLATFORM=surfaceless
 filter='Whole/*'
 for arg in "$@"; do [[ "$arg" == --gtest_filter=* ]] && filter=''; done
-start=$SECONDS
 status=0
-"$build_dir/tests/validation_tests" ${filter:+--gtest_filter="$filter"} "$@" || status=$?
-# Wall time, and the processor time of the run (children's user and system
-# time, from `times`), which says more on a shared machine.
-cpu=$(times | tail -n 1)
-echo "validate-gl: $((SECONDS - start)) s wall, processor time (user, system) $cpu, exit $status"
+# Wall time and processor time (user, system): the latter says more on a
+# shared machine.
+TIMEFORMAT='validate-gl: %0R s wall, %0U s user, %0S s system'
+time { "$build_dir/tests/validation_tests" ${filter:+--gtest_filter="$filter"} "$@" || status=$?; }
+echo "validate-gl: exit $status"
 exit "$status"
