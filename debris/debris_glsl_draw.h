@@ -31,10 +31,14 @@ void main()
 // taps too. One loop over the set bits of all four words, not a loop per word: a
 // software renderer runs the body of a loop once more, masked, when it ends.
 inline constexpr const char* kDebrisDrawTileLoopOpen = R"GLSL(
-    ivec2 tile = clamp(ivec2(floor(gl_FragCoord.xy - tileOrigin)) / TILE, ivec2(0), textureSize(tileTex, 0) - 1);
+    // Integer division of non-negative values only; the words are clamped to 24 bits
+    // before they become uints (a negative or huge float converts to an undefined one).
+    ivec2 tile = clamp(ivec2(max(floor(gl_FragCoord.xy - tileOrigin), 0.0)) / TILE, ivec2(0),
+                       textureSize(tileTex, 0) - 1);
     vec4 pieces = texelFetch(tileTex, tile, 0);
     if (pieces != vec4(0.0)) environment(env, floorLight);
-    uint words[4] = uint[4](uint(pieces.x), uint(pieces.y), uint(pieces.z), uint(pieces.w));
+    uvec4 bits = uvec4(clamp(pieces, 0.0, 16777215.0));
+    uint words[4] = uint[4](bits.x, bits.y, bits.z, bits.w);
     int w = 0;
     while (true) {
         while (w < 4 && words[w] == 0u) ++w;

@@ -61,7 +61,8 @@ vec2 inertiaP(vec2 p)
 vec4 _texelUnder(sampler2D tex, vec2 p)
 {
     ivec2 size = textureSize(tex, 0);
-    ivec2 index = clamp(ivec2(p * vec2(size)), ivec2(0), size - ivec2(1));
+    // Clamped before the conversion: a float past the int range converts to an undefined int.
+    ivec2 index = ivec2(clamp(p * vec2(size), vec2(0.0), vec2(size - ivec2(1))));
     return texelFetch(tex, index, 0);
 }
 

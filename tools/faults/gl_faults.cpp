@@ -1,13 +1,10 @@
 #include "gl_faults.h"
 
-#include <EGL/egl.h>
-#include <GL/glcorearb.h>
-
-#include <dlfcn.h>
-
 #include <cstring>
 
-#define FAULTS_EXPORT extern "C" __attribute__((visibility("default")))
+#include "gl_interpose.h"
+
+#define FAULTS_EXPORT GL_LAYER_EXPORT
 
 namespace glfaults {
 namespace {
@@ -28,13 +25,7 @@ State& S() {
     return state;
 }
 
-// The driver's own entry point. GLVND's eglGetProcAddress answers core names
-// from its dispatch table, never through the process's symbol scope, so this
-// cannot find the wrappers below.
-template <typename Fn>
-Fn Real(const char* name) {
-    return reinterpret_cast<Fn>(eglGetProcAddress(name));
-}
+using glinterpose::Real;
 
 // Counts the call and says whether it is the one to fail.
 bool ShouldFail(Call call) {
@@ -127,18 +118,9 @@ const Wrapper kWrappers[] = {
     {"glGenQueries", reinterpret_cast<void (*)()>(&GenQueries)},
 };
 
-using ProcFn = void (*)();
-using GetProcFn = ProcFn (*)(const GLubyte*);
-
-// GLX's own look-up, for every name the layer does not wrap: GLEW sees exactly
-// what it would see without the layer (its GLX probing included).
-GetProcFn GlxGetProcAddress() {
-    static const GetProcFn fn = [] {
-        void* glx = dlopen("libGLX.so.0", RTLD_LAZY | RTLD_LOCAL);
-        return glx ? reinterpret_cast<GetProcFn>(dlsym(glx, "glXGetProcAddressARB")) : nullptr;
-    }();
-    return fn;
-}
+using glinterpose::GetProcFn;
+using glinterpose::GlxGetProcAddress;
+using glinterpose::ProcFn;
 
 ProcFn ProcAddress(const GLubyte* name) {
     for (const Wrapper& w : kWrappers) {
