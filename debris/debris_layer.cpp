@@ -24,12 +24,6 @@ constexpr GLuint kFx = 0, kAtlas = 1, kS0 = 2, kS1 = 3, kS2 = 4, kS3 = 5, kTiles
 
 constexpr float kClockWrap = 4096.0f;
 
-// "Auto" (and anything below the first row) takes the effect's own material.
-int MaterialRow(int material, int ownMaterial) {
-    const int row = material > 1 ? material - 2 : ownMaterial;
-    return std::min(kDebrisMaterialCount - 1, std::max(0, row));
-}
-
 }  // namespace
 
 float DebrisSeed(unsigned counter) {
@@ -104,7 +98,7 @@ void DebrisLayer::ReleaseTargets() {
 }
 
 bool DebrisLayer::Begin(int material, float amount, Size scaled, const GLint hostViewport[4]) {
-    if (material == 0 || !(amount > 0.001f)) return false;
+    if (material == kMaterialItemNone || !(amount > 0.001f)) return false;
 
     if (!ProgramsReady()) {
         if (compileFailed_) return false;
@@ -136,7 +130,7 @@ void DebrisLayer::Run(const host::ScreenQuad& quad, const GLint hostViewport[4],
     ++counter_;
     seed_ = DebrisSeed(counter_);
 
-    const int row = MaterialRow(frame.material, frame.ownMaterial);
+    const int row = DebrisRowOfItem(frame.material, frame.ownMaterial);
     const float aspect = static_cast<float>(fx->Width()) / static_cast<float>(fx->Height());
 
     Simulate(quad, frame, row, aspect);

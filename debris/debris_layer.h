@@ -26,8 +26,8 @@ constexpr GLsizei kDebrisAtlasWidth = 384, kDebrisAtlasHeight = 256;
 
 // What one debris frame reads from the rest of the frame.
 struct DebrisFrame {
-    int material = 0;       // Material rounded: 1 = "Auto", 2.. = table row + 2
-    int ownMaterial = 0;    // the effect's own row, what "Auto" selects
+    int material = 0;       // the Material item: kMaterialItemAuto, or a table row + kMaterialItemFirstRow
+    int ownMaterial = 0;    // the effect's own row of kDebrisMaterials, what "Auto" selects
     float amount = 0.0f;    // Debris
     float collide = 1.0f;   // Collide
     float ground = 1.0f;    // Ground: the floor is on above 0.5

@@ -1,18 +1,23 @@
 #include "effect/nacrel.h"
 
+#include "debris/debris_materials.h"
+
 #include "effect/nacrel_look.h"
 #include "effect/palettes.h"
+#include "effect/presets.h"
 
 namespace nacrel {
 
 const std::string& LookSource() {
     static const std::string source =
-        PaletteGlsl() + kLookHeights + kLookRimTube + kLookWarp + kLookMain;
+        PaletteGlsl() + PresetGlsl() + kLookHeights + kLookRimTube + kLookWarp + kLookMain;
     return source;
 }
 
 Nacrel::Nacrel(const std::string& look) {
-    AddOption("Preset", {"Liquid", "Contour", "Mercury", "Ripple", "Foil"}, 0);
+    std::vector<std::string> presets;
+    for (const Preset& p : kPresets) presets.emplace_back(p.name);
+    AddOption("Preset", presets, 0);
     std::vector<std::string> palettes;
     for (const Palette& p : kPalettes) palettes.emplace_back(p.name);
     AddOption("Palette", palettes, 0);
@@ -30,7 +35,8 @@ Nacrel::Nacrel(const std::string& look) {
     EnablePre(0.5f, 1036800.0);
 
     constexpr int kMake3D = 0;
-    constexpr int kOwnDebrisMaterial = 4;  // "Viscous"
+    constexpr int kOwnDebrisMaterial = fx::DebrisMaterialRow("Viscous");
+    static_assert(kOwnDebrisMaterial >= 0, "the debris table has no such material");
     constexpr int kScopeKind = 0;          // Person, alpha key
     FinishSetup(look, kMake3D, kOwnDebrisMaterial, kScopeKind);
 }

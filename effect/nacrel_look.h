@@ -2,7 +2,8 @@
 // inflated silhouette tilts a normal; the reflected view picks a brightness from a
 // banded environment that a palette colours. The flowing warp and the slope of the
 // big smooth forms are drawn at reduced size in fxPre. The palette table CP and
-// cpal() are put ahead of this text (effect/palettes.h).
+// cpal() (effect/palettes.h) and the presets' constants PRESET_* (effect/presets.h)
+// are put ahead of this text.
 #pragma once
 
 namespace nacrel {
@@ -52,7 +53,7 @@ inline constexpr const char* kLookWarp = R"GLSL(
 // the body through the inertial displacement.
 vec2 nacrelWarp(vec2 uv, int preset, float t)
 {
-    if (preset != 0 && preset != 2) return vec2(0.0);
+    if (preset != PRESET_LIQUID && preset != PRESET_MERCURY) return vec2(0.0);
     vec2 Ps = toP(uv) - inertiaP(uv) * 2.5;
     return vec2(fbm3(vec3(Ps * 3.0, t * 0.3)), fbm3(vec3(Ps * 3.0 + 9.1, t * 0.3))) - 0.5;
 }
@@ -64,7 +65,7 @@ vec4 fxPre(vec2 uv)
     if (maskAt(uv) < 0.002 && field(uv).b < 0.2) return vec4(0.0);
     int preset = int(Preset + 0.5);
     vec2 w = nacrelWarp(uv, preset, time * Flow);
-    vec2 wuv = uv + toUV(w) * (preset == 2 ? 0.006 : 0.014);
+    vec2 wuv = uv + toUV(w) * (preset == PRESET_MERCURY ? 0.006 : 0.014);
     // The slope enters the main pass only through Liquid: with Liquid at exactly 0
     // it has no weight there, and its hundred field taps are left out. Any other
     // value a host sends, below the range too, gets the slope.
@@ -93,7 +94,8 @@ void main()
 
     vec4 pre = preAt(uv);
     vec2 wuv = uv;
-    if (preset == 0 || preset == 2) wuv += toUV(pre.xy) * (preset == 2 ? 0.006 : 0.014);
+    if (preset == PRESET_LIQUID || preset == PRESET_MERCURY)
+        wuv += toUV(pre.xy) * (preset == PRESET_MERCURY ? 0.006 : 0.014);
 
     // Fine height and its slope.
     vec2 o = vec2(1.5 * r / resolution.x, 1.5 * r / resolution.y);
@@ -114,12 +116,12 @@ void main()
     hC = mix(field(uv).a, hC, 0.35);
 
     vec3 N = normalize(vec3(-(gco * relief * 2.2 + g * relief * 0.3) - mg * relief * 0.35, 1.0));
-    if (preset == 4) {
+    if (preset == PRESET_FOIL) {
         // Foil: fine crinkles.
         N.xy += vec2(snoise(vec3(P * 55.0, t * 0.5)), snoise(vec3(P * 55.0 + 3.0, t * 0.5))) * 0.22;
         N = normalize(N);
     }
-    if (preset == 3) {
+    if (preset == PRESET_RIPPLE) {
         // Ripple: concentric waves from a fixed centre.
         vec2 ctr = vec2(ASPECT() * 0.5, 0.55);
         float rr = length(P - ctr);
@@ -129,14 +131,14 @@ void main()
     vec3 R = reflect(vec3(0.0, 0.0, -1.0), N);
 
     float env;
-    if (preset == 1) {
+    if (preset == PRESET_CONTOUR) {
         // Contour: topographic bands of the height.
         env = 0.5 + 0.5 * cos(TAU * (hC * Bands + t * 0.2));
         env = mix(env, 0.5 + 0.5 * R.y, 0.3);
     } else {
         float q = R.x * 0.35 + R.y * 0.9 + hC * 0.6 * (1.0 - 0.7 * Liquid);
         env = 0.5 + 0.5 * cos(TAU * (q * Bands * 0.25 * (1.0 - 0.5 * Liquid) + t * 0.15));
-        env = mix(env, smoothstep(-0.05, 0.25, R.y), preset == 2 ? 0.6 : 0.22);
+        env = mix(env, smoothstep(-0.05, 0.25, R.y), preset == PRESET_MERCURY ? 0.6 : 0.22);
     }
     float sharp = 0.46 * Contrast;
     env = smoothstep(sharp, 1.0 - sharp, env);

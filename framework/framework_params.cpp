@@ -1,5 +1,7 @@
 #include "framework/framework_params.h"
 
+#include "debris/debris_materials.h"
+
 namespace fx {
 
 void AppendFrameworkParams(host::Effect& e, const BlockOptions& o) {
@@ -13,10 +15,9 @@ void AppendFrameworkParams(host::Effect& e, const BlockOptions& o) {
     e.AddRange("Debris", 0.0f, 1.0f, 0.35f);
     e.AddRange("Collide", 0.0f, 1.0f, 1.0f);
     e.AddRange("Ground", 0.0f, 1.0f, 1.0f);
-    e.AddOption("Material",
-                {"None", "Auto", "Fragment", "Solid", "Leaf Paper", "Water", "Viscous", "Gas Fire", "Light", "Sparks",
-                 "Sand Dust", "Digital"},
-                0);
+    std::vector<std::string> materials = {"None", "Auto"};  // kMaterialItemNone, kMaterialItemAuto
+    for (const DebrisMaterial& m : kDebrisMaterials) materials.emplace_back(m.name);
+    e.AddOption("Material", materials, kMaterialItemNone);
     e.AddRange("Edge_Smooth", 0.0f, 1.0f, 0.8f);
     e.AddRange("Inertia", 0.0f, 2.0f, 1.0f);
     e.AddOption("Scope", {"Full Frame", "Person"}, o.scopeKind == 2 ? 0 : 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "debris/debris_materials.h"
 #include "framework/shader_assembly.h"
 #include "host/kit_shaders.h"
 
@@ -40,7 +41,7 @@ void FXBase::FinishSetup(const std::string& fragmentSource, int make3D, int ownD
     AppendFrameworkParams(*this, block);
     SetDisplayNames(*this);
 
-    setup_.ownDebrisMaterial = std::min(9, std::max(0, ownDebrisMaterial));
+    setup_.ownDebrisMaterial = ClampDebrisRow(ownDebrisMaterial);
     setup_.motionOn = block.motionBlock;
     setup_.motionRevealOn = block.motionBlock;
     setup_.make3DOn = block.make3D;

@@ -30,7 +30,7 @@ struct FrameworkSetup {
     PreSettings pre;
     StateSettings state;
     HistorySettings history;
-    int ownDebrisMaterial = 0;   // 0..9, what "Auto" selects
+    int ownDebrisMaterial = 0;   // a row of kDebrisMaterials, what "Auto" selects
     bool motionOn = false;       // the framework added its motion parameters
     bool motionRevealOn = false;
     bool genericInertiaOn = false;

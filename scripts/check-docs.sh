@@ -8,7 +8,8 @@
 # ffmpeg, with build/ and tools/ of this tree linked in; a window tool runs under
 # xvfb-run when there is no display. Every such command must exit 0, except a live
 # window without an end (no --frames, --duration or --script), which must still be
-# playing after 30 s and is then interrupted. Commands of
+# playing after 30 s and is then interrupted. Then the parameter names and items
+# the user's pages quote are checked (scripts/check-doc-names.py). Commands of
 # scripts/ must exist and be executable: CI runs those through scripts/test.sh,
 # as it does ctest. Needs a built tree (./scripts/build.sh).
 set -euo pipefail
@@ -99,4 +100,6 @@ while IFS= read -r cmd; do
 done <<< "$commands"
 
 echo "docs: $ran commands ran, $listed scripts and build commands found (CI runs them), $failed failed"
+# Every parameter name and item the user's pages quote is one the plug-in reports.
+scripts/check-doc-names.py || failed=$((failed + 1))
 [ "$failed" -eq 0 ]

@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libbenchmark-dev libpng-dev ffmpeg
   # the reference GLSL front end that checks every shader text (ctest glslang_reference_front_end)
   glslang-tools
+  # the check of the parameter names the user's pages quote (ctest doc_names)
+  python3
   # the downloads (scripts/package.sh): archives and the guide as one HTML page
   zip unzip pandoc
   # the tools' command lines

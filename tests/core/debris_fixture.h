@@ -18,7 +18,7 @@ namespace debris_test {
 // Material option values: 0 "None", 1 "Auto", then the table rows.
 constexpr int kFragment = 2, kSolid = 3, kLeaf = 4, kWater = 5, kViscous = 6, kGasFire = 7, kLight = 8,
               kSparks = 9, kSand = 10, kDigital = 11;
-inline const fx::DebrisMaterial& Row(int material) { return fx::kDebrisMaterials[material - 2]; }
+inline const fx::DebrisMaterial& Row(int material) { return fx::kDebrisMaterials[material - fx::kMaterialItemFirstRow]; }
 
 // One piece: s0..s3 as the simulation stores them.
 struct Piece {

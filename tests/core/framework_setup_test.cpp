@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
+#include "debris/debris_materials.h"
 #include "effect/nacrel.h"
 
 namespace {
@@ -94,4 +95,25 @@ TEST(FrameworkSetup, NacrelSwitchesAndTexts) {
     EXPECT_TRUE(s.stateText.empty());
     EXPECT_EQ(n.FindParam("Studio_3D"), -1);
     EXPECT_EQ(n.ParamCount(), 26u);
+}
+
+// The Material option and the debris table are one list: every item a host can
+// choose draws the table row of the same name, "Auto" the effect's own, and an
+// item past either end the nearest row.
+TEST(FrameworkSetup, MaterialItemsDrawTheDebrisRowsOfTheirNames) {
+    nacrel::Nacrel n;
+    const host::Param* material = n.ParamAt(static_cast<std::size_t>(n.FindParam("Material")));
+    ASSERT_NE(material, nullptr);
+    const std::vector<std::string>& items = material->items;
+    ASSERT_EQ(items.size(), static_cast<std::size_t>(fx::kMaterialItemFirstRow + fx::kDebrisMaterialCount));
+    EXPECT_EQ(items[fx::kMaterialItemNone], "None");
+    EXPECT_EQ(items[fx::kMaterialItemAuto], "Auto");
+    const int own = n.Setup().ownDebrisMaterial;
+    for (int item = fx::kMaterialItemFirstRow; item < static_cast<int>(items.size()); ++item) {
+        EXPECT_EQ(fx::kDebrisMaterials[fx::DebrisRowOfItem(item, own)].name, items[static_cast<std::size_t>(item)]);
+    }
+    EXPECT_STREQ(fx::kDebrisMaterials[fx::DebrisRowOfItem(fx::kMaterialItemAuto, own)].name, "Viscous");
+    EXPECT_EQ(fx::DebrisRowOfItem(-3, own), own);
+    EXPECT_EQ(fx::DebrisRowOfItem(static_cast<int>(items.size()) + 5, own), fx::kDebrisMaterialCount - 1);
+    EXPECT_EQ(fx::DebrisMaterialRow("Lava"), -1);
 }
