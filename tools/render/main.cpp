@@ -7,8 +7,8 @@
 
 #include "headless/default_plugin.h"
 #include "headless/guarded_main.h"
+#include "headless/interrupt.h"
 #include "headless/printable.h"
-#include "render/interrupt.h"
 #include "render/options.h"
 #include "render/param_snapshot.h"
 #include "render/snapshot_motion.h"
@@ -42,7 +42,7 @@ int Run(int argc, char** argv) {
             return kExitUsage;
         }
     }
-    InstallInterruptHandlers();
+    headless::InstallInterruptHandlers();
     run.pluginPath = o.plugin.empty() ? headless::DefaultPluginPath() : o.plugin;
     if (!headless::IsRegularFile(run.pluginPath)) {
         std::fprintf(stderr, "nacrel-render: no plug-in at '%s'%s\n", headless::Printable(run.pluginPath).c_str(),
@@ -65,7 +65,7 @@ int Run(int argc, char** argv) {
         status = RenderClip(run);
     // Ctrl-C reaches ffmpeg too, so the first failure seen may be its
     // broken pipe rather than our own check of the flag: say what happened.
-    if (!status.ok() && Interrupted()) status = Fail(kExitInterrupted, "interrupted; nothing written");
+    if (!status.ok() && headless::Interrupted()) status = Fail(kExitInterrupted, "interrupted; nothing written");
     if (!status.ok()) {
         std::fprintf(stderr, "nacrel-render: error: %s\n", headless::Printable(status.message).c_str());
         return status.code;

@@ -1,7 +1,6 @@
 // Video outputs, encoded by an ffmpeg child process reading raw RGBA on a pipe.
 #include "headless/image_ops.h"
 #include "render/frame_sink.h"
-#include "render/pending_file.h"
 #include "render/subprocess.h"
 
 namespace render {
@@ -20,7 +19,7 @@ public:
     explicit VideoSink(SinkOptions options) : options_(std::move(options)) {}
 
     Status Open() {
-        if (Status s = file_.Reserve(options_.path); !s.ok()) return s;
+        if (Status s = ReserveOutput(file_, options_.path); !s.ok()) return s;
         std::string error;
         const auto command =
             EncodeCommand(FormatOf(options_.kind), options_.width, options_.height, options_.rate, file_.TempPath());
@@ -42,7 +41,7 @@ public:
         if (code != 0) return Fail(kExitOutput, "encoding '" + options_.path + "' failed: " + encoder_.Describe(code));
         return Status::Ok();
     }
-    Status Commit() override { return file_.Commit(); }
+    Status Commit() override { return CommitOutput(file_); }
     std::string Describe() const override { return options_.path; }
 
 private:
@@ -53,7 +52,7 @@ private:
     }
 
     SinkOptions options_;
-    PendingFile file_;    // declared before the encoder: the encoder is stopped first
+    headless::PendingFile file_;    // declared before the encoder: the encoder is stopped first
     Subprocess encoder_;
     long frames_ = 0;
     std::vector<uint8_t> picture_;
