@@ -32,6 +32,9 @@ bool CheckRegularFile(const std::string& path, std::string* why);
 // FIFO or a socket, which must never be unlinked or renamed over.
 bool CheckWriteTarget(const std::string& path, std::string* why);
 
+// Whether anything at all is there (a broken symbolic link is not).
+bool Exists(const std::string& path);
+
 // The same file by device and inode, whatever the paths or hard links; false
 // when either does not exist.
 bool SameFile(const std::string& a, const std::string& b);

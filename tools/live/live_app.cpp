@@ -11,6 +11,7 @@
 #include <string>
 
 #include "headless/default_plugin.h"
+#include "headless/file_checks.h"
 #include "headless/host_gl.h"
 #include "headless/interrupt.h"
 #include "headless/object_count.h"
@@ -32,7 +33,9 @@
 #include "live/split_view.h"
 #include "live/view_state.h"
 #include "render/host_clock.h"
+#include "render/frame_sink.h"
 #include "render/param_snapshot.h"
+#include "render/run.h"
 #include "render/snapshot_motion.h"
 
 namespace live {
@@ -57,11 +60,6 @@ constexpr long kMostLiveRecordingFps = 60;
 void Note(const std::string& text) { std::fprintf(stderr, "nacrel-live: %s\n", headless::Printable(text).c_str()); }
 void Warn(const std::string& text) {
     std::fprintf(stderr, "nacrel-live: warning: %s\n", headless::Printable(text).c_str());
-}
-
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0;
 }
 
 // The run: the input, the plug-in and the window, frame by frame.
@@ -141,15 +139,24 @@ Status App::Setup() {
         if (!render::ReadSnapshotFile(o_.paramsFile, &snapshot, &error)) return Fail(render::kExitUsage, error);
     }
     render::SnapshotMotion snapshot_motion;
-    if (o_.paramsGiven && Exists(o_.paramsFile)) {
+    if (o_.paramsGiven && headless::Exists(o_.paramsFile)) {
         std::string error;
         if (!render::ReadMotionFile(o_.paramsFile, &snapshot_motion, &error)) return Fail(render::kExitUsage, error);
     }
     const std::string plugin = o_.plugin.empty() ? headless::DefaultPluginPath() : o_.plugin;
     plugin_path_ = plugin;
-    if (!headless::IsRegularFile(plugin))
+    if (!headless::Exists(plugin))  // anything else: the loader says what it is
         return Fail(render::kExitPlugin, "no plug-in at '" + plugin + "'" +
                                              (o_.plugin.empty() ? ": build it (cmake --build build) or pass --plugin PATH" : ""));
+    // No file written may be the input, by any name (a recording's every
+    // number included); the script's files are looked at as they are written.
+    for (const std::string& out : {o_.record, o_.screenshot}) {
+        render::OutputKind kind;
+        std::string unused;
+        const bool sequence = render::ClassifyOutput(out, &kind, &unused) && kind == render::OutputKind::kPngSequence;
+        if (!out.empty() && !o_.source.path.empty())
+            if (Status s = render::CheckNotTheInput(o_.source.path, false, out, sequence); !s.ok()) return s;
+    }
     // The input first: a missing file or camera is said before a window opens.
     if (Status s = SourceFeed::Start(o_.source, o_.width, o_.height, lock_step_, &feed_); !s.ok()) return s;
     if (o_.passTimes) {
@@ -210,6 +217,7 @@ Status App::LoadSnapshot(const std::string& path) {
 }
 
 Status App::SaveSnapshot(const std::string& path) {
+    if (Status s = render::CheckNotTheInput(o_.source.path, false, path, false); !s.ok()) return s;
     std::vector<float> values;
     for (size_t i = 0; i < host_->Params().size(); ++i) values.push_back(host_->Value(i));
     std::string error;
@@ -221,6 +229,7 @@ Status App::SaveSnapshot(const std::string& path) {
 }
 
 Status App::Screenshot(const std::string& path) {
+    if (Status s = render::CheckNotTheInput(o_.source.path, false, path, false); !s.ok()) return s;
     const int w = host_->Width(), h = host_->Height();
     const std::vector<uint8_t> effect = host_->ReadOutput(), input = host_->ReadInput();
     std::vector<uint8_t> rgba(effect.size());
@@ -516,10 +525,11 @@ Status App::Loop() {
     while (!view_.quit && !window_->ShouldClose()) {
         window_->PollEvents();
         if (headless::Interrupted()) return Fail(render::kExitInterrupted, "interrupted");
+        // A script without quit (and without --frames) ends after its last
+        // step's frame, and one with no steps before the first.
+        if (o_.frames == 0 && script_.PlayedOut()) break;
         if (Status s = Frame(); !s.ok()) return s;
         if (o_.frames > 0 && frame_ >= o_.frames) break;
-        // A script without quit (and without --frames) ends after its last step's frame.
-        if (o_.frames == 0 && script_.PlayedOut()) break;
         if (o_.seconds > 0 &&
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() >= o_.seconds)
             break;

@@ -190,22 +190,23 @@ Status ProbeVideo(const std::string& path, const DecodeChoices& how, VideoInfo* 
                            kv.at("TAG:alpha_mode") == "1";
     v.loop_by_restart = how.loop && kv.count("format_name") && kv.at("format_name") == "mpegts";
 
-    if (v.frames < 0 && !how.still && !how.camera) {
-        // Matroska and WebM do not store a frame count: count the packets
-        // (no decoding, so this is quick).
-        args = base;
-        for (const char* a : {"-count_packets", "-show_entries", "stream=nb_read_packets", "-of",
-                              "default=noprint_wrappers=1"})
-            args.push_back(a);
-        args.push_back(FileUrl(path));
-        if (RunProbe(args, path, &out).ok()) {
-            const auto counted = ParseKeyValues(out);
-            if (counted.count("nb_read_packets") &&
-                headless::ParseLong(counted.at("nb_read_packets"), 1, LONG_MAX, &frames))
-                v.frames = frames;
-        }
-    }
+    // Matroska and WebM do not store a frame count: count the packets.
+    if (v.frames < 0 && !how.still && !how.camera && CountVideoPackets(path, how, &frames).ok()) v.frames = frames;
     *info = v;
+    return Status::Ok();
+}
+
+Status CountVideoPackets(const std::string& path, const DecodeChoices& how, long* packets) {
+    std::vector<std::string> args = {"ffprobe", "-v", "error", "-select_streams", "v:0"};
+    InputOptions(how, &args);
+    for (const char* a : {"-count_packets", "-show_entries", "stream=nb_read_packets", "-of", "default=noprint_wrappers=1"})
+        args.push_back(a);
+    args.push_back(FileUrl(path));
+    std::string out;
+    if (Status s = RunProbe(args, path, &out); !s.ok()) return s;
+    const auto counted = ParseKeyValues(out);
+    if (!counted.count("nb_read_packets") || !headless::ParseLong(counted.at("nb_read_packets"), 0, LONG_MAX, packets))
+        return Fail(kExitInput, "cannot read input '" + path + "': no video stream in it");
     return Status::Ok();
 }
 

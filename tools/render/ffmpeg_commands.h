@@ -66,6 +66,11 @@ struct VideoInfo {
 // when the file cannot be read or has no video.
 Status ProbeVideo(const std::string& path, const DecodeChoices& how, VideoInfo* info);
 
+// The video packets of the first video stream, counted by reading the file
+// through without decoding (quick): one a frame in the formats written here.
+// kExitInput with ffprobe's message when the file cannot be read.
+Status CountVideoPackets(const std::string& path, const DecodeChoices& how, long* packets);
+
 // Decodes to raw RGBA frames (top row first) on stdout, at the file's size;
 // looped (how.loop) with -stream_loop unless info.loop_by_restart.
 // `resample` (may be null) converts to another frame rate by dropping or

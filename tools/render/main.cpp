@@ -6,6 +6,7 @@
 #include <string>
 
 #include "headless/default_plugin.h"
+#include "headless/file_checks.h"
 #include "headless/guarded_main.h"
 #include "headless/interrupt.h"
 #include "headless/printable.h"
@@ -44,7 +45,7 @@ int Run(int argc, char** argv) {
     }
     headless::InstallInterruptHandlers();
     run.pluginPath = o.plugin.empty() ? headless::DefaultPluginPath() : o.plugin;
-    if (!headless::IsRegularFile(run.pluginPath)) {
+    if (!headless::Exists(run.pluginPath)) {  // anything else: the loader says what it is
         std::fprintf(stderr, "nacrel-render: no plug-in at '%s'%s\n", headless::Printable(run.pluginPath).c_str(),
                      o.plugin.empty() ? ": build it (cmake --build build) or pass --plugin PATH" : "");
         return kExitPlugin;

@@ -39,12 +39,33 @@ public:
         if (frames_ == 0) return Fail(kExitOutput, "no frame rendered for '" + options_.path + "'");
         const int code = encoder_.Wait();
         if (code != 0) return Fail(kExitOutput, "encoding '" + options_.path + "' failed: " + encoder_.Describe(code));
-        return Status::Ok();
+        return Verify();
     }
     Status Commit() override { return CommitOutput(file_); }
     std::string Describe() const override { return options_.path; }
 
 private:
+    // ffmpeg 5.1 can exit 0 after a write failed (a full disk leaves a file
+    // without its index, or nothing): the clip is believed only when ffmpeg
+    // said nothing at its error level and the file reads back with every frame.
+    Status Verify() {
+        const std::string failed = "encoding '" + options_.path + "' failed: ";
+        if (std::string said = encoder_.ErrorTail(); !said.empty()) {
+            // Of the file asked for, not of its temporary name.
+            for (size_t at; (at = said.find(file_.TempPath())) != std::string::npos;)
+                said.replace(at, file_.TempPath().size(), options_.path);
+            return Fail(kExitOutput, failed + "ffmpeg exited with code 0 but said: " + said);
+        }
+        long packets = 0;
+        if (Status s = CountVideoPackets(file_.TempPath(), {}, &packets); !s.ok())
+            return Fail(kExitOutput, failed + "the file written cannot be read back (" +
+                                         s.message.substr(s.message.find("': ") + 3) + ")");
+        if (packets != frames_)
+            return Fail(kExitOutput, failed + "the file written holds " + std::to_string(packets) + " of " +
+                                         std::to_string(frames_) + " frames");
+        return Status::Ok();
+    }
+
     // The pipe broke: the encoder has stopped, and its exit says why.
     Status EncoderFailed() {
         const int code = encoder_.Wait();

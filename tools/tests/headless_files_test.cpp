@@ -90,10 +90,14 @@ TEST_F(FilesTest, EachKindOfPathGetsOneAnswerForReadingAndWriting) {
     for (const Case& c : cases) {
         std::string why;
         EXPECT_EQ(headless::CheckRegularFile(c.path, &why), c.readable) << c.path;
-        if (!c.readable) EXPECT_NE(why.find(c.why), std::string::npos) << c.path << ": " << why;
+        if (!c.readable) {
+            EXPECT_NE(why.find(c.why), std::string::npos) << c.path << ": " << why;
+        }
         why.clear();
         EXPECT_EQ(headless::CheckWriteTarget(c.path, &why), c.writable) << c.path;
-        if (!c.writable) EXPECT_NE(why.find(c.why), std::string::npos) << c.path << ": " << why;
+        if (!c.writable) {
+            EXPECT_NE(why.find(c.why), std::string::npos) << c.path << ": " << why;
+        }
     }
     // The same file by another name is the same file.
     fs::create_hard_link(At("file.png"), At("link.png"));
