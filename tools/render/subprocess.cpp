@@ -138,7 +138,8 @@ int Subprocess::Wait() {
     if (pid_ <= 0) return -1;
     int status = 0;
     // Ctrl-C reaches a child in our process group by itself; SIGTERM sent to
-    // us alone does not, so an interrupted wait ends the child.
+    // us alone does not, so once interrupted we end the child ourselves.
+    if (headless::Interrupted()) kill(pid_, SIGKILL);
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR)
         if (headless::Interrupted()) kill(pid_, SIGKILL);
     pid_ = -1;

@@ -8,7 +8,13 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -193,6 +199,45 @@ TEST(RenderFiles, AClipIsKeptOnlyWhenTheEncoderSaidNothingAndEveryFrameReadsBack
     EXPECT_EQ(ReadAll(disk + "/clip.mov"), "the previous clip");
     EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1);
     umount(disk.c_str());
+}
+
+// SIGTERM ends a render that waits on a decoder which sends nothing (a fake
+// ffmpeg that sleeps; the real one lists its demuxers): the wait on the pipe
+// is a read that must return, not resume, and the decoder is ended with the
+// run. Exit 130 within seconds, nothing left behind.
+TEST(RenderFiles, SigtermEndsAWaitOnAStuckDecoderInOrder) {
+    Scratch dir("interrupt");
+    fs::create_directory(dir / "bin");
+    const std::string clip = dir / "clip.mp4";
+    const ToolRun made = RunProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     "testsrc=size=32x18:rate=25:duration=0.2", "-c:v", "libx264", clip});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const char* path = std::getenv("PATH");
+    const std::string saved_path = path ? path : "/usr/bin:/bin";
+    WriteAll(dir / "bin/ffmpeg", "#!/bin/sh\ncase \"$*\" in *-demuxers*) PATH=" + saved_path +
+                                     " exec ffmpeg \"$@\";; esac\nexec sleep 60\n");
+    fs::permissions(dir / "bin/ffmpeg", fs::perms::owner_all);
+    setenv("PATH", (dir / "bin" + ":" + saved_path).c_str(), 1);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(NACREL_RENDER_EXE, NACREL_RENDER_EXE, "-q", "-i", clip.c_str(), "-o", (dir / "out.mp4").c_str(),
+              "--size", "32x18", "--plugin", HEADLESS_FAKE_PLUGIN, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setenv("PATH", saved_path.c_str(), 1);
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // in the read by now
+    const auto start = std::chrono::steady_clock::now();
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 10);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    std::vector<std::string> files = dir.Files();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"bin", "bin/ffmpeg", "clip.mp4"}));
 }
 
 // A looped input (nacrel-live's) goes on past its end in every container: a
