@@ -22,12 +22,15 @@
 #include "headless/cli_parse.h"
 #include "headless/command_line.h"
 #include "headless/egl_context.h"
+#include "headless/file_checks.h"
 #include "headless/frame_io.h"
 #include "headless/host_gl.h"
+#include "headless/interrupt.h"
 #include "headless/image_ops.h"
 #include "headless/object_count.h"
 #include "headless/param_query.h"
 #include "headless/param_table.h"
+#include "headless/pending_file.h"
 #include "headless/plugin.h"
 #include "headless/png_io.h"
 #include "headless/guarded_main.h"
@@ -47,6 +50,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitPluginFault = 1;  // a call failed or the state contract broke
 constexpr int kExitUsage = 2;        // bad arguments
 constexpr int kExitEnvironment = 3;  // library, GL context or file trouble
+constexpr int kExitInterrupted = 130;
 
 constexpr const char* kHostName = "ffgl-host";
 constexpr const char* kHostVersion = "1.0";
@@ -77,7 +81,8 @@ void PrintUsage(FILE* out) {
                  "                      picture composited over black\n"
                  "\n"
                  "exit codes: 0 ok, 1 plug-in call failed or GL state left broken,\n"
-                 "            2 bad arguments, 3 library / GL context / file trouble\n");
+                 "            2 bad arguments, 3 library / GL context / file trouble,\n"
+                 "            130 interrupted (Ctrl-C, SIGTERM)\n");
 }
 
 int UsageError(const std::string& message) {
@@ -146,7 +151,7 @@ struct Session {
 
 int StartSession(const std::string& path, Session* s, ffgl::PluginInfoStruct* info) {
     std::string error;
-    s->plugin = Plugin::Load(path, &error);
+    s->plugin = Plugin::LoadPrivateCopy(path, &error);
     if (!s->plugin) return Fail(kExitEnvironment, error);
     const auto got = s->plugin->Info();
     if (!got) return Fail(kExitPluginFault, "get info (code 0): " + s->plugin->LastError());
@@ -263,39 +268,28 @@ int ParseRender(int argc, char** argv, RenderOptions* o) {
     return kExitOk;
 }
 
-// Whether the output can be written, asked before anything is rendered:
-// its folder must take a new file, or the file itself must be writable.
-bool OutputWritable(const std::string& path, std::string* why) {
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const bool exists = access(path.c_str(), F_OK) == 0;
-    if (path.back() == '/' || (exists && access((path + "/.").c_str(), F_OK) == 0)) {
-        *why = "it is a folder";
-        return false;
-    }
-    if (access(exists ? path.c_str() : folder.c_str(), W_OK) != 0) {
-        *why = std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
 int RunRender(const RenderOptions& o) {
+    const bool synthetic = o.input == "synthetic" || o.input == "opaque";
+    if (!synthetic && headless::SameFile(o.input, o.out))
+        return UsageError("--out '" + o.out + "' is the --input file: choose another output name");
+    // The output is reserved before anything is rendered: a folder, device or
+    // unwritable place fails at once, and the previous file stays until the
+    // new picture is whole.
+    headless::PendingFile out;
     {
-        std::string why;
-        if (!OutputWritable(o.out, &why)) return Fail(kExitEnvironment, "cannot write '" + o.out + "': " + why);
+        std::string error;
+        if (!out.Reserve(o.out, &error)) return Fail(kExitEnvironment, error);
     }
     // The input picture first: a PNG decides the frame size.
     int width = o.width, height = o.height;
     std::vector<uint8_t> still;  // a PNG input, premultiplied, bottom-up
-    const bool synthetic = o.input == "synthetic" || o.input == "opaque";
     const auto background =
         o.input == "opaque" ? headless::FigureBackground::kOpaque : headless::FigureBackground::kTransparent;
     if (!synthetic) {
         int pw = 0, ph = 0;
         std::string error;
         if (!headless::ReadPng(o.input, &pw, &ph, &still, headless::RowOrder::kBottomUp, &error))
-            return Fail(kExitEnvironment, error);
+            return Fail(kExitEnvironment, "cannot read input '" + o.input + "': " + error);
         if (o.sizeGiven && (pw != width || ph != height))
             return UsageError("--size " + std::to_string(width) + "x" + std::to_string(height) + " differs from " +
                               o.input + " (" + std::to_string(pw) + "x" + std::to_string(ph) + ")");
@@ -356,6 +350,7 @@ int RunRender(const RenderOptions& o) {
 
     const auto start = std::chrono::steady_clock::now();
     for (long frame = 0; frame < o.frames; ++frame) {
+        if (headless::Interrupted()) return Fail(kExitInterrupted, "interrupted; nothing written");
         const double t = double(frame) / o.fps;
         if (synthetic && !input.Upload(headless::SyntheticFigure(width, height, t, background), &error))
             return Fail(kExitEnvironment, error);
@@ -392,8 +387,9 @@ int RunRender(const RenderOptions& o) {
     s.initialised = false;
     if (plugin.Deinitialise() != ffgl::kSuccess) return Fail(kExitPluginFault, "de-initialise (code 2) failed");
 
-    if (!headless::WritePng(o.out, width, height, pixels, headless::RowOrder::kBottomUp, &error))
-        return Fail(kExitEnvironment, error);
+    if (!headless::WritePng(out.TempPath(), width, height, pixels, headless::RowOrder::kBottomUp, &error))
+        return Fail(kExitEnvironment, "cannot write '" + o.out + "': " + error);
+    if (!out.Commit(&error)) return Fail(kExitEnvironment, error);
     std::fprintf(stderr, "ffgl-host: wrote %s\n", headless::Printable(o.out).c_str());
     return kExitOk;
 }
@@ -405,6 +401,7 @@ int Run(int argc, char** argv) {
         PrintUsage(stdout);
         return kExitOk;
     }
+    headless::InstallInterruptHandlers();
     if (command == "list") {
         if (argc != 3) return UsageError("list takes exactly one plug-in path");
         return RunList(argv[2]);

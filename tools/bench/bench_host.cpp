@@ -26,7 +26,7 @@ std::unique_ptr<BenchHost> BenchHost::Open(const std::string& plugin_path, PassT
     }
     h->copy_ = std::make_unique<CopyPass>();
     if (!h->copy_->Create(error)) return nullptr;
-    h->plugin_ = headless::Plugin::Load(plugin_path, error);
+    h->plugin_ = headless::Plugin::LoadPrivateCopy(plugin_path, error);
     if (!h->plugin_) return nullptr;
     if (!headless::alloc::Watch(h->plugin_->EntryAddress())) {
         *error = plugin_path + ": cannot tell its code from the host's";

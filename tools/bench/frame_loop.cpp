@@ -9,6 +9,7 @@
 #include "headless/checked_calls.h"
 #include "headless/frame_io.h"
 #include "headless/host_gl.h"
+#include "headless/interrupt.h"
 #include "headless/state_check.h"
 
 namespace bench {
@@ -95,6 +96,7 @@ std::string Measure(benchmark::State& state, BenchHost& host, void* instance, co
     const ffgl::FFGLViewportStruct viewport{0, 0, static_cast<uint32_t>(c.width), static_cast<uint32_t>(c.height)};
     long frame = 0;
     for (; frame < kWarmupFrames; ++frame) {
+        if (headless::Interrupted()) return "interrupted";
         if (std::string e = PrepareFrame(host, instance, input, target, frames, frame); !e.empty()) return e;
         const bool last = frame == kWarmupFrames - 1;
         if (last) {
@@ -110,6 +112,7 @@ std::string Measure(benchmark::State& state, BenchHost& host, void* instance, co
 
     double total = 0, copyTotal = 0;
     for (auto _ : state) {
+        if (headless::Interrupted()) return "interrupted";
         if (std::string e = PrepareFrame(host, instance, input, target, frames, frame++); !e.empty()) return e;
         const Clock::time_point start = Clock::now();
         const uint32_t result = ProcessUnchecked(plugin, instance, input, target);

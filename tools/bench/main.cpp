@@ -20,6 +20,7 @@
 #include "bench/plugin_path.h"
 #include "bench/table_reporter.h"
 #include "headless/guarded_main.h"
+#include "headless/interrupt.h"
 
 namespace {
 
@@ -59,10 +60,17 @@ int Run(int argc, char** argv) {
     benchmark::AddCustomContext("renderer", host->Renderer());
     bench::RegisterCases();
     bench::TableReporter table;
+    // Ctrl-C ends the case running (and skips the rest) in order: each
+    // instance is de-instantiated and the plug-in unloaded as usual.
+    headless::InstallInterruptHandlers();
     benchmark::RunSpecifiedBenchmarks(&table);
     benchmark::Shutdown();
     bench::SetHost(nullptr);
     passTimes.TakeLatest(unused);
+    if (headless::Interrupted()) {
+        std::fprintf(stderr, "nacrel-bench: interrupted\n");
+        return 130;
+    }
     return bench::AnyCaseFailed() ? 1 : 0;
 }
 

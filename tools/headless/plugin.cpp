@@ -32,12 +32,12 @@ std::unique_ptr<Plugin> Plugin::Load(const std::string& path, std::string* error
     void* handle = dlopen(open_path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* why = dlerror();
-        *error = "cannot load " + path + ": " + (why ? why : "unknown dlopen error");
+        *error = "cannot load plug-in '" + path + "': " + (why ? why : "unknown dlopen error");
         return nullptr;
     }
     void* main_sym = dlsym(handle, "plugMain");
     if (main_sym == nullptr) {
-        *error = path + " exports no plugMain";
+        *error = "cannot load plug-in '" + path + "': it exports no plugMain";
         dlclose(handle);
         return nullptr;
     }

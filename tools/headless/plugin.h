@@ -30,6 +30,16 @@ public:
     // loaded or has no plugMain; a missing SetLogCallback is allowed (see
     // HasSetLogCallback).
     static std::unique_ptr<Plugin> Load(const std::string& path, std::string* error);
+    // How a tool loads a file a user names (plugin_file.cpp, POSIX only):
+    // only a regular file (a FIFO, device or folder is refused unopened or
+    // unread) that is a whole ELF shared object of this machine's class, and
+    // from a private copy made and checked again before dlopen. A file cut
+    // short (a build still writing it) is refused here: the dynamic loader
+    // maps it without complaint and the first touch past its end is SIGBUS.
+    // The copy is a new name, so the loader cannot hand back an image it has
+    // for the path; it is removed once loaded. Errors read "cannot load
+    // plug-in 'PATH': why", of the path asked for.
+    static std::unique_ptr<Plugin> LoadPrivateCopy(const std::string& path, std::string* error);
     ~Plugin();  // dlclose
     Plugin(const Plugin&) = delete;
     Plugin& operator=(const Plugin&) = delete;
@@ -129,5 +139,10 @@ std::string ParameterTypeName(uint32_t type);
 // (neither field is nul-terminated).
 std::string PluginIdString(const ffgl::PluginInfoStruct& info);
 std::string PluginNameString(const ffgl::PluginInfoStruct& info);
+
+// Whether the open file is a whole ELF shared object of this machine's class:
+// every loadable segment and the section table lie within it. False with
+// *why ("it is not a whole plug-in: ...") otherwise. POSIX only.
+bool ElfLooksWhole(int fd, std::string* why);
 
 }  // namespace headless

@@ -1,8 +1,13 @@
 #include "headless/png_io.h"
 
 #include <png.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+
+#include "headless/file_checks.h"
+#include "headless/pending_file.h"
 
 namespace headless {
 namespace {
@@ -28,27 +33,67 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGBA;
     if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), RowStride(width, order), nullptr)) {
-        if (error) *error = "cannot write " + path + ": " + image.message;
+        if (error) *error = image.message;
         png_image_free(&image);
         return false;
     }
     return true;
 }
 
+bool WritePngReplacing(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+                       RowOrder order, std::string* error) {
+    std::string why;
+    PendingFile file;
+    if (!file.Reserve(path, &why)) {
+        if (error) *error = why;
+        return false;
+    }
+    if (!WritePng(file.TempPath(), width, height, rgba, order, &why)) {
+        if (error) *error = "cannot write '" + path + "': " + why;
+        return false;
+    }
+    if (!file.Commit(&why)) {
+        if (error) *error = why;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Closes the file a PNG is read from on every way out.
+struct FileCloser {
+    std::FILE* file;
+    ~FileCloser() {
+        if (file != nullptr) std::fclose(file);
+    }
+};
+
+}  // namespace
+
 bool ReadPng(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgba, RowOrder order,
              std::string* error) {
+    std::string why;
+    const int fd = OpenRegularFile(path, &why);
+    std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
+    if (file == nullptr) {
+        if (fd >= 0) close(fd);
+        if (error) *error = why.empty() ? std::strerror(errno) : why;
+        return false;
+    }
+    const FileCloser closer{file};
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) {
-        if (error) *error = "cannot read " + path + ": " + image.message;
+    if (!png_image_begin_read_from_stdio(&image, file)) {
+        if (error) *error = image.message;
         return false;
     }
     // The header's size, checked before anything is allocated for it: a
     // file of a few hundred bytes may claim 32767x32767.
     if (image.width > png_uint_32(kMaxPngSide) || image.height > png_uint_32(kMaxPngSide)) {
         if (error)
-            *error = path + " is " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+            *error = "it is " + std::to_string(image.width) + "x" + std::to_string(image.height) +
                      ", larger than " + std::to_string(kMaxPngSide) + " pixels a side";
         png_image_free(&image);
         return false;
@@ -57,7 +102,7 @@ bool ReadPng(const std::string& path, int* width, int* height, std::vector<uint8
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, pixels.data(), RowStride(static_cast<int>(image.width), order),
                                nullptr)) {
-        if (error) *error = "cannot decode " + path + ": " + image.message;
+        if (error) *error = std::string("cannot decode it: ") + image.message;
         png_image_free(&image);
         return false;
     }

@@ -13,14 +13,23 @@ namespace headless {
 
 enum class RowOrder { kBottomUp, kTopDown };
 
+// Writes `path` directly: for a file the caller owns (a pending file's
+// temporary). libpng removes the file it was writing when a write fails.
+// *error is libpng's reason, without the name.
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, RowOrder order,
               std::string* error = nullptr);
+// A PNG a user names: through a headless::PendingFile, so the previous file
+// stays until the new one is whole, and a folder, device or FIFO is refused.
+bool WritePngReplacing(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+                       RowOrder order, std::string* error = nullptr);
 
 // The largest side ReadPng takes; the size is checked against it as soon as
 // the header is read, before any pixel memory is allocated.
 constexpr int kMaxPngSide = 16384;
 
-// Any PNG (grey, palette, 16-bit, with or without alpha) read as RGBA8.
+// Any PNG (grey, palette, 16-bit, with or without alpha) read as RGBA8; only
+// a regular file is opened (headless/file_checks.h). *error says why, without
+// the file's name ("it is a folder", "it is 40000x40000, larger than ...").
 bool ReadPng(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgba, RowOrder order,
              std::string* error = nullptr);
 

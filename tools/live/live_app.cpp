@@ -11,7 +11,9 @@
 #include <string>
 
 #include "headless/default_plugin.h"
+#include "headless/file_checks.h"
 #include "headless/host_gl.h"
+#include "headless/interrupt.h"
 #include "headless/object_count.h"
 #include "headless/png_io.h"
 #include "headless/printable.h"
@@ -31,8 +33,9 @@
 #include "live/split_view.h"
 #include "live/view_state.h"
 #include "render/host_clock.h"
-#include "render/interrupt.h"
+#include "render/frame_sink.h"
 #include "render/param_snapshot.h"
+#include "render/run.h"
 #include "render/snapshot_motion.h"
 
 namespace live {
@@ -42,7 +45,7 @@ using render::Fail;
 using render::Status;
 
 // A lock-step run gives up on an input that sends nothing for this long.
-constexpr int kInputWaitMs = 10000;
+constexpr int kInputWaitMs = 10000, kInputWaitSliceMs = 100;
 // The live object count, every kObjectCountSeconds, probes each kind's names up
 // to a freshly generated one and at least up to here (a few thousand glIs*
 // calls: cheap, but not for every frame).
@@ -57,11 +60,6 @@ constexpr long kMostLiveRecordingFps = 60;
 void Note(const std::string& text) { std::fprintf(stderr, "nacrel-live: %s\n", headless::Printable(text).c_str()); }
 void Warn(const std::string& text) {
     std::fprintf(stderr, "nacrel-live: warning: %s\n", headless::Printable(text).c_str());
-}
-
-bool Exists(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0;
 }
 
 // The run: the input, the plug-in and the window, frame by frame.
@@ -141,15 +139,24 @@ Status App::Setup() {
         if (!render::ReadSnapshotFile(o_.paramsFile, &snapshot, &error)) return Fail(render::kExitUsage, error);
     }
     render::SnapshotMotion snapshot_motion;
-    if (o_.paramsGiven && Exists(o_.paramsFile)) {
+    if (o_.paramsGiven && headless::Exists(o_.paramsFile)) {
         std::string error;
         if (!render::ReadMotionFile(o_.paramsFile, &snapshot_motion, &error)) return Fail(render::kExitUsage, error);
     }
     const std::string plugin = o_.plugin.empty() ? headless::DefaultPluginPath() : o_.plugin;
     plugin_path_ = plugin;
-    if (!headless::IsRegularFile(plugin))
+    if (!headless::Exists(plugin))  // anything else: the loader says what it is
         return Fail(render::kExitPlugin, "no plug-in at '" + plugin + "'" +
                                              (o_.plugin.empty() ? ": build it (cmake --build build) or pass --plugin PATH" : ""));
+    // No file written may be the input, by any name (a recording's every
+    // number included); the script's files are looked at as they are written.
+    for (const std::string& out : {o_.record, o_.screenshot}) {
+        render::OutputKind kind;
+        std::string unused;
+        const bool sequence = render::ClassifyOutput(out, &kind, &unused) && kind == render::OutputKind::kPngSequence;
+        if (!out.empty() && !o_.source.path.empty())
+            if (Status s = render::CheckNotTheInput(o_.source.path, false, out, sequence); !s.ok()) return s;
+    }
     // The input first: a missing file or camera is said before a window opens.
     if (Status s = SourceFeed::Start(o_.source, o_.width, o_.height, lock_step_, &feed_); !s.ok()) return s;
     if (o_.passTimes) {
@@ -163,15 +170,11 @@ Status App::Setup() {
     // Everything the host made so far stays until the end; what the plug-in
     // and the frames add must be gone again at exit.
     objects_at_start_ = headless::CountGlObjects(kProbedNames);
-    // Watched, the plug-in runs from a private copy from the start: a build
-    // that rewrites the file in place must not change the running image.
+    // The plug-in runs from a private copy (Plugin::LoadPrivateCopy): a build
+    // that rewrites the file in place cannot change the running image.
     watch_ = o_.watch == 1 || (o_.watch == -1 && !lock_step_ && InBuildTree(plugin));
     debounce_.Settle(StampOf(plugin.c_str()));
-    std::string copy, error;
-    if (watch_ && !PrivateCopy(plugin, &copy, &error)) return Fail(render::kExitPlugin, error);
-    const Status opened = LiveHost::Open(watch_ ? copy : plugin, o_.check, Warn, &host_);
-    if (watch_) RemovePrivateCopy(copy);
-    if (!opened.ok()) return opened;
+    if (Status s = LiveHost::Open(plugin, o_.check, Warn, &host_); !s.ok()) return s;
     host_->ExpectLastingQueries(pass_capture_ != nullptr);
     int w = 0, h = 0;
     window_->FramebufferSize(&w, &h);
@@ -214,6 +217,7 @@ Status App::LoadSnapshot(const std::string& path) {
 }
 
 Status App::SaveSnapshot(const std::string& path) {
+    if (Status s = render::CheckNotTheInput(o_.source.path, false, path, false); !s.ok()) return s;
     std::vector<float> values;
     for (size_t i = 0; i < host_->Params().size(); ++i) values.push_back(host_->Value(i));
     std::string error;
@@ -225,14 +229,15 @@ Status App::SaveSnapshot(const std::string& path) {
 }
 
 Status App::Screenshot(const std::string& path) {
+    if (Status s = render::CheckNotTheInput(o_.source.path, false, path, false); !s.ok()) return s;
     const int w = host_->Width(), h = host_->Height();
     const std::vector<uint8_t> effect = host_->ReadOutput(), input = host_->ReadInput();
     std::vector<uint8_t> rgba(effect.size());
     ComposeView(ShownMode(), view_.divider, effect.data(), input.data(), w, h, rgba.data());
     render::CompositeOver(view_.background, rgba, w, h);
     std::string error;
-    if (!headless::WritePng(path, w, h, rgba, headless::RowOrder::kBottomUp, &error))
-        return Fail(render::kExitOutput, "screenshot '" + path + "' not written: " + error);
+    if (!headless::WritePngReplacing(path, w, h, rgba, headless::RowOrder::kBottomUp, &error))
+        return Fail(render::kExitOutput, "screenshot not written: " + error);
     Note("screenshot " + path + " (" + std::to_string(w) + "x" + std::to_string(h) + ", frame " +
          std::to_string(frame_) + ")");
     return Status::Ok();
@@ -258,7 +263,14 @@ Status App::ResizeWindow(int width, int height) {
 Status App::TakeInput() {
     FrameRing& ring = feed_->Ring();
     for (;;) {
-        const live::Frame* f = ring.Acquire(last_sequence_, lock_step_, kInputWaitMs);
+        // Waited for in slices, so Ctrl-C is seen while an input is slow.
+        const live::Frame* f = nullptr;
+        for (int waited = 0; f == nullptr && waited < kInputWaitMs; waited += kInputWaitSliceMs) {
+            f = ring.Acquire(last_sequence_, lock_step_, kInputWaitSliceMs);
+            Status failure;
+            if (f == nullptr && (!lock_step_ || feed_->Failed(&failure))) break;
+            if (f == nullptr && headless::Interrupted()) return Fail(render::kExitInterrupted, "interrupted");
+        }
         if (f == nullptr) {
             Status failure;
             if (feed_->Failed(&failure)) return failure;
@@ -420,8 +432,8 @@ Status App::SetParam(const headless::ParamSetting& setting) {
     return host_->Set(again);
 }
 
-// Unloads the plug-in, loads a private copy of the file (so a linker still
-// writing it, or the loader's cache of the path, cannot matter), instantiates
+// Unloads the plug-in, loads the file again from a private copy (so a linker
+// still writing it, or the loader's cache of the path, cannot matter), instantiates
 // at the window's size and sends the values again by name. A plug-in that
 // fails leaves the input on screen with the reason, and the values for the
 // next try; the run goes on.
@@ -436,17 +448,7 @@ Status App::Reload(const std::string& path_in) {
     if (Status s = host_->Unload(); !s.ok()) Warn("unloading: " + s.message);
     plugin_path_ = path;
     debounce_.Settle(StampOf(path.c_str()));
-    std::string copy, error;
-    Status s;
-    if (!PrivateCopy(path, &copy, &error)) {
-        s = Fail(render::kExitPlugin, error);
-    } else {
-        s = host_->Load(copy);
-        RemovePrivateCopy(copy);
-    }
-    // Said of the file asked for, not of its private copy.
-    for (size_t at; !copy.empty() && (at = s.message.find(copy)) != std::string::npos;)
-        s.message.replace(at, copy.size(), path);
+    Status s = host_->Load(path);
     if (s.ok()) s = host_->Instantiate(host_->Width(), host_->Height());
     CarriedValues::ForPlugin carried;
     if (s.ok()) carried = carried_.For(host_->Params());
@@ -522,11 +524,12 @@ Status App::Loop() {
     start_ = std::chrono::steady_clock::now();
     while (!view_.quit && !window_->ShouldClose()) {
         window_->PollEvents();
-        if (render::Interrupted()) return Fail(render::kExitInterrupted, "interrupted");
+        if (headless::Interrupted()) return Fail(render::kExitInterrupted, "interrupted");
+        // A script without quit (and without --frames) ends after its last
+        // step's frame, and one with no steps before the first.
+        if (o_.frames == 0 && script_.PlayedOut()) break;
         if (Status s = Frame(); !s.ok()) return s;
         if (o_.frames > 0 && frame_ >= o_.frames) break;
-        // A script without quit (and without --frames) ends after its last step's frame.
-        if (o_.frames == 0 && script_.PlayedOut()) break;
         if (o_.seconds > 0 &&
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() >= o_.seconds)
             break;
@@ -590,7 +593,7 @@ void App::Teardown() {
 }  // namespace
 
 int RunLive(const LiveOptions& options) {
-    render::InstallInterruptHandlers();
+    headless::InstallInterruptHandlers();
     App app(options);
     const Status status = app.Run();
     if (!status.ok()) {

@@ -5,7 +5,6 @@
 #include "headless/host_gl.h"
 #include "headless/param_query.h"
 #include "headless/state_check.h"
-#include "live/plugin_watch.h"
 
 namespace live {
 namespace {
@@ -60,9 +59,8 @@ Status LiveHost::Load(const std::string& plugin_path) {
     if (plugin_) return render::Fail(kExitPlugin, "internal: one plug-in at a time");
     file_name_ = BaseName(plugin_path);
     std::string error;
-    if (!ElfLooksWhole(plugin_path, &error)) return render::Fail(kExitPlugin, "cannot load plug-in: " + error);
-    plugin_ = headless::Plugin::Load(plugin_path, &error);
-    if (!plugin_) return render::Fail(kExitPlugin, "cannot load plug-in: " + error);
+    plugin_ = headless::Plugin::LoadPrivateCopy(plugin_path, &error);
+    if (!plugin_) return render::Fail(kExitPlugin, error);
     const auto info = plugin_->Info();
     if (!info) return render::Fail(kExitPlugin, file_name_ + ": get info (code 0) failed: " + plugin_->LastError());
     plugin_name_ = headless::PluginNameString(*info);

@@ -1,9 +1,10 @@
 // Reloading the plug-in when it is rebuilt: the file's stamp is polled each
 // frame (one stat, no allocation), and a change counts once the file has
 // stayed the same for a quiet time, so a linker still writing it is not
-// caught half way. The file loaded is a private copy, so the dynamic loader
-// cannot hand back the image it already has for the path, and a later
-// rebuild cannot change it under the running plug-in.
+// caught half way. The file is loaded from a private copy
+// (headless::Plugin::LoadPrivateCopy), so the dynamic loader cannot hand back
+// the image it already has for the path, and a later rebuild cannot change it
+// under the running plug-in.
 #pragma once
 
 #include <cstdint>
@@ -49,16 +50,5 @@ private:
 // True when the file lies in a CMake build tree (a CMakeCache.txt in its
 // folder or one of the folders above it).
 bool InBuildTree(const std::string& path);
-
-// Copies `path` to a new private file (mode 0700 folder under TMPDIR) and
-// returns its name; the caller removes it (RemovePrivateCopy) once loaded.
-bool PrivateCopy(const std::string& path, std::string* copy, std::string* error);
-void RemovePrivateCopy(const std::string& copy);
-
-// Whether the file is a whole ELF shared object of this machine's class:
-// every segment and the section table lie within the file. The dynamic
-// loader maps a truncated file without complaint and the process dies of
-// SIGBUS on first touch, so a half-written build is refused here instead.
-bool ElfLooksWhole(const std::string& path, std::string* error);
 
 }  // namespace live

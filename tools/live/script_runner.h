@@ -36,8 +36,9 @@ public:
     render::Status Resolve(const std::vector<headless::ParamInfo>& params);
     // Whether the script switches the recording itself (then --record waits for it).
     bool HasRecordSteps() const;
-    // A script without quit has played out once its last step has run.
-    bool PlayedOut() const { return !steps_.empty() && next_ >= steps_.size() && !EndsWithQuit(steps_); }
+    // A script without quit has played out once its last step has run; one
+    // with no step at all (empty, or comments only) before anything.
+    bool PlayedOut() const { return !path_.empty() && next_ >= steps_.size() && !EndsWithQuit(steps_); }
     // Every step due at or before `frame` that has not run yet.
     render::Status RunDue(long frame, ViewState& view, ScriptTarget& target);
 

@@ -154,7 +154,7 @@ Status ProbeVideo(const std::string& path, const DecodeChoices& how, VideoInfo* 
     std::vector<std::string> args = base;
     for (const char* a : {"-show_entries",
                           "stream=codec_name,width,height,avg_frame_rate,r_frame_rate,nb_frames:stream_tags=alpha_mode:"
-                          "stream_side_data=rotation",
+                          "stream_side_data=rotation:format=format_name",
                           "-of", "default=noprint_wrappers=1"})
         args.push_back(a);
     args.push_back(InputName(how, path));
@@ -188,23 +188,25 @@ Status ProbeVideo(const std::string& path, const DecodeChoices& how, VideoInfo* 
     if (kv.count("nb_frames") && headless::ParseLong(kv.at("nb_frames"), 1, LONG_MAX, &frames)) v.frames = frames;
     v.alpha_side_channel = (v.codec == "vp8" || v.codec == "vp9") && kv.count("TAG:alpha_mode") &&
                            kv.at("TAG:alpha_mode") == "1";
+    v.loop_by_restart = how.loop && kv.count("format_name") && kv.at("format_name") == "mpegts";
 
-    if (v.frames < 0 && !how.still && !how.camera) {
-        // Matroska and WebM do not store a frame count: count the packets
-        // (no decoding, so this is quick).
-        args = base;
-        for (const char* a : {"-count_packets", "-show_entries", "stream=nb_read_packets", "-of",
-                              "default=noprint_wrappers=1"})
-            args.push_back(a);
-        args.push_back(FileUrl(path));
-        if (RunProbe(args, path, &out).ok()) {
-            const auto counted = ParseKeyValues(out);
-            if (counted.count("nb_read_packets") &&
-                headless::ParseLong(counted.at("nb_read_packets"), 1, LONG_MAX, &frames))
-                v.frames = frames;
-        }
-    }
+    // Matroska and WebM do not store a frame count: count the packets.
+    if (v.frames < 0 && !how.still && !how.camera && CountVideoPackets(path, how, &frames).ok()) v.frames = frames;
     *info = v;
+    return Status::Ok();
+}
+
+Status CountVideoPackets(const std::string& path, const DecodeChoices& how, long* packets) {
+    std::vector<std::string> args = {"ffprobe", "-v", "error", "-select_streams", "v:0"};
+    InputOptions(how, &args);
+    for (const char* a : {"-count_packets", "-show_entries", "stream=nb_read_packets", "-of", "default=noprint_wrappers=1"})
+        args.push_back(a);
+    args.push_back(FileUrl(path));
+    std::string out;
+    if (Status s = RunProbe(args, path, &out); !s.ok()) return s;
+    const auto counted = ParseKeyValues(out);
+    if (!counted.count("nb_read_packets") || !headless::ParseLong(counted.at("nb_read_packets"), 0, LONG_MAX, packets))
+        return Fail(kExitInput, "cannot read input '" + path + "': no video stream in it");
     return Status::Ok();
 }
 
@@ -215,7 +217,7 @@ std::vector<std::string> DecodeCommand(const std::string& path, const VideoInfo&
         a.push_back("-c:v");
         a.push_back(info.codec == "vp8" ? "libvpx" : "libvpx-vp9");
     }
-    if (info.how.loop)
+    if (info.how.loop && !info.loop_by_restart)
         for (const char* x : {"-stream_loop", "-1"}) a.push_back(x);
     InputOptions(info.how, &a);
     a.push_back("-i");

@@ -54,6 +54,11 @@ struct VideoInfo {
     // VP8/VP9 keep alpha in a side channel that only libvpx's own decoders
     // read; ffmpeg's built-in ones drop it.
     bool alpha_side_channel = false;
+    // Looped by starting the decoder again at the end instead of ffmpeg's
+    // -stream_loop: after its seek back to the start of a transport stream
+    // (.ts, .m2ts, .mts) ffmpeg 5.1's H.264 decoder gets no frame again and
+    // the loop spins without output.
+    bool loop_by_restart = false;
     DecodeChoices how;
 };
 
@@ -61,7 +66,13 @@ struct VideoInfo {
 // when the file cannot be read or has no video.
 Status ProbeVideo(const std::string& path, const DecodeChoices& how, VideoInfo* info);
 
-// Decodes to raw RGBA frames (top row first) on stdout, at the file's size.
+// The video packets of the first video stream, counted by reading the file
+// through without decoding (quick): one a frame in the formats written here.
+// kExitInput with ffprobe's message when the file cannot be read.
+Status CountVideoPackets(const std::string& path, const DecodeChoices& how, long* packets);
+
+// Decodes to raw RGBA frames (top row first) on stdout, at the file's size;
+// looped (how.loop) with -stream_loop unless info.loop_by_restart.
 // `resample` (may be null) converts to another frame rate by dropping or
 // repeating frames; max_frames > 0 stops early.
 std::vector<std::string> DecodeCommand(const std::string& path, const VideoInfo& info, const Rate* resample,

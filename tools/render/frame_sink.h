@@ -7,7 +7,8 @@
 // Alpha-keeping outputs hold straight (not premultiplied) alpha, as their
 // formats define; given a background they are flattened over it instead.
 //
-// Nothing appears under the output name until Commit: see pending_file.h.
+// Nothing appears under the output name until Commit: see
+// headless/pending_file.h.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "headless/pending_file.h"
 #include "render/background.h"
 #include "render/ffmpeg_commands.h"
 #include "render/status.h"
@@ -55,6 +57,16 @@ public:
 // Checks the size against the format, reserves the output (so an unwritable
 // folder fails before any rendering) and starts the encoder.
 Status OpenSink(const SinkOptions& options, std::unique_ptr<FrameSink>* out);
+
+// headless::PendingFile's steps as a render Status (kExitOutput).
+inline Status ReserveOutput(headless::PendingFile& file, const std::string& path) {
+    std::string error;
+    return file.Reserve(path, &error) ? Status::Ok() : Fail(kExitOutput, error);
+}
+inline Status CommitOutput(headless::PendingFile& file) {
+    std::string error;
+    return file.Commit(&error) ? Status::Ok() : Fail(kExitOutput, error);
+}
 
 // The conversion every sink applies before writing: flattened over the
 // background, or with alpha made straight.

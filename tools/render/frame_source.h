@@ -51,6 +51,10 @@ Status OpenStillSource(const std::string& path, std::unique_ptr<FrameSource>* ou
 // `pattern` holds one %d; numbering starts at the first of 0..4 that exists
 // (as with ffmpeg) and runs until a number is missing.
 Status OpenSequenceSource(const std::string& pattern, std::unique_ptr<FrameSource>* out);
+// The files a sequence is read from: numbers first .. first + count - 1.
+// False when none of 0..4 exists to start it.
+class SequencePattern;
+bool FindSequence(const SequencePattern& pattern, long* first, long* count);
 // Any video ffmpeg reads. `resample` (may be null) changes the frame rate;
 // max_frames > 0 decodes no more than that. `how` says how to read it (one
 // still picture, looping, a camera, keyed; see DecodeChoices).

@@ -34,8 +34,8 @@ Status HostSession::Open(const std::string& plugin_path, Warn warn, std::unique_
     if (!s->context_ || !s->context_->MakeCurrent(&error))
         return Fail(kExitEnvironment, "no OpenGL 4.1 context (EGL surfaceless): " + error);
 
-    s->plugin_ = headless::Plugin::Load(plugin_path, &error);
-    if (!s->plugin_) return Fail(kExitPlugin, "cannot load plug-in: " + error);
+    s->plugin_ = headless::Plugin::LoadPrivateCopy(plugin_path, &error);
+    if (!s->plugin_) return Fail(kExitPlugin, error);
     const auto info = s->plugin_->Info();
     if (!info) return Fail(kExitPlugin, s->file_name_ + ": get info" + Code(0) + " failed: " + s->plugin_->LastError());
     s->plugin_name_ = headless::PluginNameString(*info);

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "headless/default_plugin.h"
+#include "headless/file_checks.h"
 #include "headless/guarded_main.h"
+#include "headless/interrupt.h"
 #include "headless/printable.h"
-#include "render/interrupt.h"
 #include "render/options.h"
 #include "render/param_snapshot.h"
 #include "render/snapshot_motion.h"
@@ -42,9 +43,9 @@ int Run(int argc, char** argv) {
             return kExitUsage;
         }
     }
-    InstallInterruptHandlers();
+    headless::InstallInterruptHandlers();
     run.pluginPath = o.plugin.empty() ? headless::DefaultPluginPath() : o.plugin;
-    if (!headless::IsRegularFile(run.pluginPath)) {
+    if (!headless::Exists(run.pluginPath)) {  // anything else: the loader says what it is
         std::fprintf(stderr, "nacrel-render: no plug-in at '%s'%s\n", headless::Printable(run.pluginPath).c_str(),
                      o.plugin.empty() ? ": build it (cmake --build build) or pass --plugin PATH" : "");
         return kExitPlugin;
@@ -65,7 +66,7 @@ int Run(int argc, char** argv) {
         status = RenderClip(run);
     // Ctrl-C reaches ffmpeg too, so the first failure seen may be its
     // broken pipe rather than our own check of the flag: say what happened.
-    if (!status.ok() && Interrupted()) status = Fail(kExitInterrupted, "interrupted; nothing written");
+    if (!status.ok() && headless::Interrupted()) status = Fail(kExitInterrupted, "interrupted; nothing written");
     if (!status.ok()) {
         std::fprintf(stderr, "nacrel-render: error: %s\n", headless::Printable(status.message).c_str());
         return status.code;

@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "headless/cli_parse.h"
+#include "headless/pending_file.h"
 #include "headless/text_file.h"
-#include "render/pending_file.h"
 
 namespace render {
 namespace {
@@ -204,16 +204,7 @@ bool ReadSnapshotFile(const std::string& path, std::vector<std::string>* setting
 }
 
 bool WriteSnapshotFile(const std::string& path, const std::string& json, std::string* error) {
-    PendingFile file;
-    Status status = file.Reserve(path);
-    if (status.ok()) {
-        std::FILE* f = std::fopen(file.TempPath().c_str(), "wb");
-        bool written = f != nullptr && std::fwrite(json.data(), 1, json.size(), f) == json.size();
-        if (f != nullptr) written = std::fclose(f) == 0 && written;
-        status = written ? file.Commit() : Fail(kExitOutput, "cannot write '" + path + "': " + std::strerror(errno));
-    }
-    if (!status.ok()) *error = status.message;
-    return status.ok();
+    return headless::WriteWholeFile(path, json, error);
 }
 
 }  // namespace render

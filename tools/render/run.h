@@ -48,6 +48,11 @@ Status PlanInput(const Options& options, bool picture, int default_width, int de
 // which the render would overwrite while reading it. `output_sequence`: the
 // output is a NAME%04d.png pattern.
 Status CheckInputAndOutput(const Options& options, bool output_sequence);
+// The same for any tool: no file the output names (each number a sequence
+// may write, from 1) may be a file the input is read from (each file of a
+// sequence that exists). kExitUsage naming both otherwise.
+Status CheckNotTheInput(const std::string& input, bool input_sequence, const std::string& output,
+                        bool output_sequence);
 
 // Resolves every --set against the plug-in's parameters (usage errors list
 // the valid names or items) without sending anything.

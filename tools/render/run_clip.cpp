@@ -1,9 +1,9 @@
 // A clip (or one picture): input frames through one instance into a sink.
 #include "headless/image_ops.h"
+#include "headless/interrupt.h"
 #include "render/fit_picture.h"
 #include "render/frame_sink.h"
 #include "render/host_clock.h"
-#include "render/interrupt.h"
 #include "render/param_list.h"
 #include "render/run.h"
 
@@ -60,7 +60,7 @@ Status RenderClip(const RunContext& run) {
     std::vector<uint8_t> input, output;
     long frame = 0;
     for (; plan.frames < 0 || frame < plan.frames; ++frame) {
-        if (Interrupted()) return Fail(kExitInterrupted, "interrupted; nothing written");
+        if (headless::Interrupted()) return Fail(kExitInterrupted, "interrupted; nothing written");
         Status status;
         if (!source.Next(clock.Seconds(frame), &input, &status)) {
             if (!status.ok()) return status;

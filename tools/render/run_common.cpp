@@ -1,6 +1,9 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <filesystem>
+#include <map>
+#include <utility>
 
 #include "headless/cli_parse.h"
 #include "render/run.h"
@@ -9,19 +12,55 @@
 namespace render {
 namespace {
 
-// The files a name stands for: itself, or for a pattern the numbers a
-// sequence is read from (0 to 4) or written from (1).
-std::vector<std::string> NamedFiles(const std::string& name, bool pattern) {
-    SequencePattern sequence;
-    if (!pattern || !SequencePattern::Parse(name, &sequence)) return {name};
-    std::vector<std::string> files;
-    for (long n = 0; n <= 4; ++n) files.push_back(sequence.Format(n));
+using FileId = std::pair<dev_t, ino_t>;
+
+// The files an input is read from, by device and inode, with their names:
+// itself, or every file of a sequence.
+std::map<FileId, std::string> InputFiles(const std::string& input, bool sequence) {
+    std::map<FileId, std::string> files;
+    const auto add = [&](const std::string& name) {
+        struct stat st {};
+        if (stat(name.c_str(), &st) == 0) files.emplace(FileId{st.st_dev, st.st_ino}, name);
+    };
+    SequencePattern pattern;
+    long first = 0, count = 0;
+    if (!sequence || !SequencePattern::Parse(input, &pattern)) {
+        add(input);
+    } else if (FindSequence(pattern, &first, &count)) {
+        for (long n = first; n < first + count; ++n) add(pattern.Format(n));
+    }
     return files;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+// The first output file that is one of the input's files, or "". Only a
+// file that exists now can be one, so a sequence's names are found among
+// the files of its folder rather than by trying every number it may reach.
+std::string OutputHittingInput(const std::string& output, bool sequence,
+                               const std::map<FileId, std::string>& inputs, std::string* input_name) {
+    const auto hits = [&](const std::string& name) {
+        struct stat st {};
+        if (stat(name.c_str(), &st) != 0) return false;
+        const auto found = inputs.find(FileId{st.st_dev, st.st_ino});
+        if (found == inputs.end()) return false;
+        *input_name = found->second;
+        return true;
+    };
+    SequencePattern pattern;
+    if (!sequence || !SequencePattern::Parse(output, &pattern)) return hits(output) ? output : "";
+    constexpr long kNumbersTried = 100000;  // a number in a folder's name: the first ones
+    std::string folder;
+    if (!pattern.FolderPart(&folder)) {
+        for (long n = 1; n <= kNumbersTried; ++n)
+            if (hits(pattern.Format(n))) return pattern.Format(n);
+        return "";
+    }
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+        const std::string name = folder + entry.path().filename().string();
+        long n = 0;
+        if (pattern.Matches(name, &n) && n >= 1 && hits(name)) return name;
+    }
+    return "";
 }
 
 }  // namespace
@@ -32,12 +71,16 @@ Status CheckInputAndOutput(const Options& o, bool output_sequence) {
     struct stat st {};
     if (stat(o.input.c_str(), &st) != 0 && SequencePattern::CountNumbers(o.input) > 1)
         return Fail(kExitUsage, "input '" + o.input + "' holds more than one %d: a sequence takes one (%% is a percent sign)");
-    for (const std::string& in : NamedFiles(o.input, kind == InputKind::kSequence))
-        for (const std::string& out : NamedFiles(o.output, output_sequence))
-            if (SameFile(in, out))
-                return Fail(kExitUsage, "the output '" + out + "' is the input '" + in +
-                                            "' (the same file): choose another output name");
-    return Status::Ok();
+    return CheckNotTheInput(o.input, kind == InputKind::kSequence, o.output, output_sequence);
+}
+
+Status CheckNotTheInput(const std::string& input, bool input_sequence, const std::string& output,
+                        bool output_sequence) {
+    std::string in;
+    const std::string out = OutputHittingInput(output, output_sequence, InputFiles(input, input_sequence), &in);
+    if (out.empty()) return Status::Ok();
+    return Fail(kExitUsage, "the output '" + out + "' is the input '" + in +
+                                "' (the same file): choose another output name");
 }
 
 using headless::ParamInfo;

@@ -4,13 +4,13 @@
 #include <cctype>
 #include <utility>
 
+#include "headless/interrupt.h"
 #include "headless/png_io.h"
 #include "render/background.h"
 #include "render/contact_sheet.h"
 #include "render/fit_picture.h"
+#include "render/frame_sink.h"
 #include "render/host_clock.h"
-#include "render/interrupt.h"
-#include "render/pending_file.h"
 #include "render/run.h"
 
 namespace render {
@@ -70,8 +70,8 @@ Status RenderSheet(const RunContext& run) {
                                     " tiles), larger than " + std::to_string(headless::kMaxPngSide) +
                                     " pixels a side: give fewer values or a smaller --size");
 
-    PendingFile file;
-    if (Status s = file.Reserve(o.output); !s.ok()) return s;
+    headless::PendingFile file;
+    if (Status s = ReserveOutput(file, o.output); !s.ok()) return s;
 
     // The input frames once, shared by every tile.
     const HostClock clock{o.start, plan.rate.Value(), o.bpm};
@@ -108,7 +108,7 @@ Status RenderSheet(const RunContext& run) {
                 caption.push_back({axis->title, setting->shown});
             }
             for (long f = 0; f < frames; ++f) {
-                if (Interrupted()) return Fail(kExitInterrupted, "interrupted; nothing written");
+                if (headless::Interrupted()) return Fail(kExitInterrupted, "interrupted; nothing written");
                 if (Status s = session->RenderFrame(f, inputs[size_t(f)], clock.Seconds(f), float(o.bpm),
                                                     clock.BarPhase(f), &output);
                     !s.ok())
@@ -124,7 +124,7 @@ Status RenderSheet(const RunContext& run) {
 
     if (!headless::WritePng(file.TempPath(), layout.Width(), layout.Height(), sheet, headless::RowOrder::kTopDown, &error))
         return Fail(kExitOutput, "cannot write '" + o.output + "': " + error);
-    if (Status s = file.Commit(); !s.ok()) return s;
+    if (Status s = CommitOutput(file); !s.ok()) return s;
     run.note("wrote " + o.output + " (" + std::to_string(layout.Width()) + "x" + std::to_string(layout.Height()) + ")");
     return Status::Ok();
 }

@@ -60,4 +60,26 @@ std::string SequencePattern::Format(long number) const {
     return prefix_ + digits + suffix_;
 }
 
+bool SequencePattern::Matches(const std::string& path, long* number) const {
+    if (path.size() <= prefix_.size() + suffix_.size() || path.compare(0, prefix_.size(), prefix_) != 0 ||
+        path.compare(path.size() - suffix_.size(), suffix_.size(), suffix_) != 0)
+        return false;
+    const std::string middle = path.substr(prefix_.size(), path.size() - prefix_.size() - suffix_.size());
+    const size_t digits = middle.find_first_not_of(' ');
+    if (digits == std::string::npos || middle.size() - digits > 18 ||
+        middle.find_first_not_of("0123456789", digits) != std::string::npos)
+        return false;
+    const long n = std::stol(middle.substr(digits));
+    if (Format(n) != path) return false;
+    *number = n;
+    return true;
+}
+
+bool SequencePattern::FolderPart(std::string* folder) const {
+    if (suffix_.find('/') != std::string::npos) return false;
+    const size_t slash = prefix_.find_last_of('/');
+    *folder = slash == std::string::npos ? "" : prefix_.substr(0, slash + 1);
+    return true;
+}
+
 }  // namespace render

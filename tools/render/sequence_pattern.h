@@ -20,6 +20,12 @@ public:
 
     // `number` >= 0.
     std::string Format(long number) const;
+    // Whether `path` is one of the pattern's names, Format(*number) exactly.
+    bool Matches(const std::string& path, long* number) const;
+    // The folder part every name starts with ("out/", "" for the working
+    // folder); false when the number is part of a folder's name
+    // ("take%d/frame.png"), so the names lie in many folders.
+    bool FolderPart(std::string* folder) const;
     const std::string& Text() const { return text_; }
 
 private:

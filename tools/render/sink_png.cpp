@@ -4,7 +4,6 @@
 #include "headless/image_ops.h"
 #include "headless/png_io.h"
 #include "render/frame_sink.h"
-#include "render/pending_file.h"
 #include "render/sequence_pattern.h"
 
 namespace render {
@@ -21,7 +20,7 @@ Status WritePngFile(const std::string& path, const std::string& shown_name, int 
 class SinglePngSink : public FrameSink {
 public:
     explicit SinglePngSink(SinkOptions options) : options_(std::move(options)) {}
-    Status Open() { return file_.Reserve(options_.path); }
+    Status Open() { return ReserveOutput(file_, options_.path); }
     Status Write(const std::vector<uint8_t>& rgba) override {
         last_ = rgba;  // the effect's fields need frames to settle: the last one is the picture
         return Status::Ok();
@@ -31,12 +30,12 @@ public:
         PrepareForFile(options_, last_);
         return WritePngFile(file_.TempPath(), options_.path, options_.width, options_.height, last_);
     }
-    Status Commit() override { return file_.Commit(); }
+    Status Commit() override { return CommitOutput(file_); }
     std::string Describe() const override { return options_.path; }
 
 private:
     SinkOptions options_;
-    PendingFile file_;
+    headless::PendingFile file_;
     std::vector<uint8_t> last_;
 };
 
@@ -48,16 +47,16 @@ public:
     // before any rendering.
     Status Open() {
         files_.emplace_back();
-        return files_.back().Reserve(pattern_.Format(1));
+        return ReserveOutput(files_.back(), pattern_.Format(1));
     }
     Status Write(const std::vector<uint8_t>& rgba) override {
         if (written_ == long(files_.size())) {
             files_.emplace_back();
-            if (Status s = files_.back().Reserve(pattern_.Format(written_ + 1)); !s.ok()) return s;
+            if (Status s = ReserveOutput(files_.back(), pattern_.Format(written_ + 1)); !s.ok()) return s;
         }
         std::vector<uint8_t> picture = rgba;
         PrepareForFile(options_, picture);
-        PendingFile& file = files_.back();
+        headless::PendingFile& file = files_.back();
         if (Status s = WritePngFile(file.TempPath(), file.FinalPath(), options_.width, options_.height, picture); !s.ok())
             return s;
         ++written_;
@@ -67,8 +66,8 @@ public:
         return written_ > 0 ? Status::Ok() : Fail(kExitOutput, "no frame rendered for '" + options_.path + "'");
     }
     Status Commit() override {
-        for (PendingFile& f : files_)
-            if (Status s = f.Commit(); !s.ok()) return s;
+        for (headless::PendingFile& f : files_)
+            if (Status s = CommitOutput(f); !s.ok()) return s;
         return Status::Ok();
     }
     std::string Describe() const override {
@@ -78,7 +77,7 @@ public:
 private:
     SinkOptions options_;
     SequencePattern pattern_;
-    std::vector<PendingFile> files_;
+    std::vector<headless::PendingFile> files_;
     long written_ = 0;
 };
 

@@ -87,6 +87,16 @@ private:
 
 }  // namespace
 
+bool FindSequence(const SequencePattern& pattern, long* first, long* count) {
+    *first = -1;
+    for (long n = 0; n <= 4 && *first < 0; ++n)
+        if (IsFile(pattern.Format(n))) *first = n;
+    if (*first < 0) return false;
+    *count = 0;
+    while (IsFile(pattern.Format(*first + *count))) ++*count;
+    return true;
+}
+
 InputKind ClassifyInput(const std::string& text) {
     if (text.empty() || text == "synthetic") return InputKind::kSynthetic;
     if (text == "synthetic-opaque") return InputKind::kSyntheticOpaque;
@@ -125,14 +135,10 @@ Status OpenSequenceSource(const std::string& text, std::unique_ptr<FrameSource>*
     SequencePattern pattern;
     if (!SequencePattern::Parse(text, &pattern))
         return Fail(kExitUsage, "'" + text + "' is not a numbered file pattern such as frames/%04d.png");
-    long first = -1;
-    for (long n = 0; n <= 4 && first < 0; ++n)
-        if (IsFile(pattern.Format(n))) first = n;
-    if (first < 0)
+    long first = -1, count = 0;
+    if (!FindSequence(pattern, &first, &count))
         return Fail(kExitInput, "cannot read input '" + text + "': no " + pattern.Format(0) + " to " +
                                     pattern.Format(4) + " to start the sequence");
-    long count = 0;
-    while (IsFile(pattern.Format(first + count))) ++count;
     int w = 0, h = 0;
     std::vector<uint8_t> probe;
     if (Status s = ReadPngFrame(pattern.Format(first), &w, &h, &probe); !s.ok()) return s;

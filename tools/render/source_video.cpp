@@ -5,8 +5,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
+#include "headless/file_checks.h"
 #include "headless/image_ops.h"
+#include "headless/interrupt.h"
 #include "render/frame_source.h"
 #include "render/subprocess.h"
 
@@ -21,8 +24,12 @@ public:
         endless_ = info.how.loop || info.how.camera;
     }
     Status Start(const Rate* resample, long max_frames) {
+        resample_ = resample ? std::optional<Rate>(*resample) : std::nullopt;
+        max_frames_ = max_frames;
+        pass_frames_ = 0;
         std::string error;
-        if (!decoder_.Start(DecodeCommand(path_, info_, resample, max_frames), ChildPipe::kFromStdout, &error))
+        if (!decoder_.Start(DecodeCommand(path_, info_, resample_ ? &*resample_ : nullptr, max_frames), ChildPipe::kFromStdout,
+                            &error))
             return Fail(kExitEnvironment, error);
         return Status::Ok();
     }
@@ -43,14 +50,25 @@ public:
         if (done_) return false;
         const size_t size = size_t(width_) * size_t(height_) * 4;
         rgba->resize(size);
-        const size_t got = decoder_.Read(rgba->data(), size);
+        size_t got = decoder_.Read(rgba->data(), size);
+        int exit_code = got == size ? 0 : decoder_.Wait();
+        // A pass that ended well, looped by hand: the decoder starts again.
+        if (got == 0 && exit_code == 0 && info_.loop_by_restart && pass_frames_ > 0 && !headless::Interrupted()) {
+            if (Status s = Start(resample_ ? &*resample_ : nullptr, max_frames_); !s.ok()) {
+                done_ = true;
+                *status = s;
+                return false;
+            }
+            got = decoder_.Read(rgba->data(), size);
+            exit_code = got == size ? 0 : decoder_.Wait();
+        }
         if (got == size) {
+            ++pass_frames_;
             headless::FlipRows(*rgba, width_, height_);  // ffmpeg sends the top row first
             headless::Premultiply(*rgba);
             return true;
         }
         done_ = true;
-        const int exit_code = decoder_.Wait();
         if (exit_code != 0)
             *status = Fail(kExitInput, "decoding '" + path_ + "' failed: " + decoder_.Describe(exit_code));
         else if (got != 0)
@@ -64,6 +82,9 @@ private:
     long length_;
     Subprocess decoder_;  // killed by its destructor if we stop early
     bool done_ = false;
+    std::optional<Rate> resample_;
+    long max_frames_ = 0;
+    long pass_frames_ = 0;  // frames of the decoder's current pass
 };
 
 }  // namespace
@@ -71,12 +92,10 @@ private:
 Status OpenVideoSource(const std::string& path, const Rate* resample, long max_frames,
                        std::unique_ptr<FrameSource>* out, const DecodeChoices& how) {
     // Said here rather than by ffprobe, whose wording for a missing file
-    // names the file: URL we hand it.
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return Fail(kExitInput, "cannot read input '" + path + "': " + std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) return Fail(kExitInput, "cannot read input '" + path + "': it is a folder");
-    if (access(path.c_str(), R_OK) != 0)
-        return Fail(kExitInput, "cannot read input '" + path + "': " + std::strerror(errno));
+    // names the file: URL we hand it, and which would wait for ever on a
+    // FIFO or read a device without end.
+    std::string why;
+    if (!headless::CheckRegularFile(path, &why)) return Fail(kExitInput, "cannot read input '" + path + "': " + why);
 
     VideoInfo info;
     if (Status s = ProbeVideo(path, how, &info); !s.ok()) return s;

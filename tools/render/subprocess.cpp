@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "headless/interrupt.h"
+
 extern char** environ;
 
 namespace render {
@@ -94,7 +96,7 @@ bool Subprocess::Write(const void* data, size_t size) {
     while (size > 0) {
         const ssize_t n = write(pipe_fd_, p, size);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR && !headless::Interrupted()) continue;
             return false;
         }
         p += n;
@@ -108,7 +110,7 @@ size_t Subprocess::Read(void* data, size_t size) {
     size_t got = 0;
     while (got < size) {
         const ssize_t n = read(pipe_fd_, p + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR && !headless::Interrupted()) continue;
         if (n <= 0) break;
         got += static_cast<size_t>(n);
     }
@@ -135,8 +137,11 @@ int Subprocess::Wait() {
     ClosePipe();
     if (pid_ <= 0) return -1;
     int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    // Ctrl-C reaches a child in our process group by itself; SIGTERM sent to
+    // us alone does not, so once interrupted we end the child ourselves.
+    if (headless::Interrupted()) kill(pid_, SIGKILL);
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR)
+        if (headless::Interrupted()) kill(pid_, SIGKILL);
     pid_ = -1;
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);

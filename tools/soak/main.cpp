@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "headless/guarded_main.h"
+#include "headless/interrupt.h"
+#include "headless/pending_file.h"
 #include "headless/printable.h"
 #include "soak/soak_options.h"
 #include "soak/soak_run.h"
@@ -22,25 +24,41 @@ int Run(int argc, char** argv) {
         std::fputs(soak::UsageText(), stdout);
         return 0;
     }
-    // Opened before the run, so that a path that cannot be written fails at
-    // once rather than after an hour of soaking.
-    std::ofstream csv;
-    if (!options.csv.empty()) {
-        csv.open(options.csv);
-        if (!csv) {
-            std::fprintf(stderr, "nacrel-soak: cannot write %s\n", options.csv.c_str());
-            return 4;
-        }
+    // Reserved before the run, so that a path that cannot be written fails
+    // at once rather than after an hour of soaking; the previous CSV stays
+    // until the new one is whole (a run that fails to start leaves it).
+    headless::PendingFile csv;
+    if (!options.csv.empty() && !csv.Reserve(options.csv, &error)) {
+        std::fprintf(stderr, "nacrel-soak: %s\n", headless::Printable(error).c_str());
+        return 4;
     }
+    headless::InstallInterruptHandlers();
     const soak::Outcome outcome = soak::RunSoak(options);
+    if (outcome.interrupted) {
+        for (const std::string& f : outcome.faults) std::fprintf(stderr, "FAIL: %s\n", headless::Printable(f).c_str());
+        std::fprintf(stderr, "nacrel-soak: interrupted after %zu samples; no verdict, no CSV written\n",
+                     outcome.samples.size());
+        return 130;
+    }
     // The verdict is printed whatever becomes of the CSV.
-    const bool csvWritten = !csv.is_open() || soak::WriteCsv(csv, outcome.samples);
-    for (const std::string& f : outcome.faults) std::fprintf(stderr, "FAIL: %s\n", f.c_str());
+    for (const std::string& f : outcome.faults) std::fprintf(stderr, "FAIL: %s\n", headless::Printable(f).c_str());
     if (outcome.faults.empty())
         std::printf("soak passed: %zu samples, heap within %lld KiB of the warm-up's highest level\n",
                     outcome.samples.size(), soak::kHeapToleranceBytes / 1024);
-    if (!csvWritten) std::fprintf(stderr, "nacrel-soak: cannot write %s\n", options.csv.c_str());
     if (outcome.setupFailed) return 5;
+    bool csvWritten = true;
+    if (!options.csv.empty()) {
+        std::ofstream out(csv.TempPath(), std::ios::trunc);
+        csvWritten = soak::WriteCsv(out, outcome.samples);
+        out.close();
+        if (!csvWritten || !out) {
+            csvWritten = false;
+            error = "cannot write '" + options.csv + "': the samples could not be written";
+        } else {
+            csvWritten = csv.Commit(&error);
+        }
+        if (!csvWritten) std::fprintf(stderr, "nacrel-soak: %s\n", headless::Printable(error).c_str());
+    }
     if (!outcome.faults.empty()) return 1;
     return csvWritten ? 0 : 4;
 }

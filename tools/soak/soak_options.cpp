@@ -34,7 +34,8 @@ const char* UsageText() {
            "4 MiB above the highest level of the warm-up; when no sample follows the warm-up; or when a\n"
            "call breaks the GL context-state contract, fails or leaves a GL error. Exit 4: the CSV cannot\n"
            "be written (the verdict is printed all the same). Exit 2: a bad command line; exit 5: no GL\n"
-           "context, the plug-in does not load, or out of memory. Default sizes: 64x36,96x54,80x80,48x27.\n";
+           "context, the plug-in does not load, or out of memory; exit 130: interrupted (Ctrl-C, SIGTERM).\n"
+           "Default sizes: 64x36,96x54,80x80,48x27.\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options* out, bool* help, std::string* error) {

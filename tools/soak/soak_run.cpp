@@ -9,6 +9,7 @@
 #include "headless/checked_calls.h"
 #include "headless/default_plugin.h"
 #include "headless/egl_context.h"
+#include "headless/interrupt.h"
 #include "headless/frame_io.h"
 #include "headless/host_gl.h"
 #include "headless/param_query.h"
@@ -199,10 +200,10 @@ Outcome RunSoak(const Options& options) {
         return out;
     }
     const std::string path = options.plugin.empty() ? headless::DefaultPluginPath() : options.plugin;
-    std::unique_ptr<headless::Plugin> plugin = headless::Plugin::Load(path, &error);
+    std::unique_ptr<headless::Plugin> plugin = headless::Plugin::LoadPrivateCopy(path, &error);
     if (!plugin || plugin->Initialise() != ffgl::kSuccess) {
         out.setupFailed = true;
-        out.faults.push_back("cannot load " + path + (plugin ? ": initialise failed" : ": " + error));
+        out.faults.push_back(plugin ? "cannot load " + path + ": initialise failed" : error);
         return out;
     }
     std::vector<headless::ParamInfo> params;
@@ -225,6 +226,10 @@ Outcome RunSoak(const Options& options) {
         double windowMs = 0;
         long windowFrames = 0;
         for (long frame = 0; frame < options.frames; ++frame) {
+            if (headless::Interrupted()) {
+                out.interrupted = true;
+                break;
+            }
             if (frame > 0 && frame % options.resizeEvery == 0) {
                 ++sizeIndex;
                 main.Resize(size().first, size().second);
@@ -258,6 +263,7 @@ Outcome RunSoak(const Options& options) {
     plugin->Deinitialise();
 
     out.faults = faults.Take();
+    if (out.interrupted) return out;  // too short to judge growth
     for (const std::string& g : GrowthFaults(out.samples, options.warmupSamples)) out.faults.push_back(g);
     return out;
 }

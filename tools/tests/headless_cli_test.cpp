@@ -3,9 +3,15 @@
 // one, and reject bad arguments with exit 2.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -97,7 +103,7 @@ TEST(FfglHostCli, ExitCodesSayWhatWentWrong) {
         {"render " + kPlugin + " --out " + out + " --input " + huge, 3, "is 32767x32767, larger than 16384"},
         // An output that cannot be written is found before any frame is rendered.
         {"render " + kPlugin + " --out " + ::testing::TempDir() + "/no-such-folder/x.png", 3,
-         "No such file or directory"},
+         "no-such-folder/' does not exist"},
         {"", 2, "usage:"},
     };
     for (const auto& c : cases) {
@@ -111,6 +117,74 @@ TEST(FfglHostCli, ExitCodesSayWhatWentWrong) {
     }
     std::remove(out.c_str());
     std::remove(huge.c_str());
+}
+
+// Files that are not what they are named as: each is refused at once (the
+// test would hang on a FIFO that is opened), with the same words every tool
+// uses, and is still there, unchanged, afterwards. The device is a copy of
+// /dev/full made in the test's folder when root (a mistake then costs
+// nothing of the machine's), else /dev/full itself, which a user cannot
+// remove.
+TEST(FfglHostCli, HostilePathsAreRefusedAtOnceAndLeftAsTheyWere) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / ("headless_cli_hostile_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string fifo = (dir / "fifo.png").string(), folder = (dir / "folder.png").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(folder);
+    std::string device = "/dev/full";
+    if (geteuid() == 0 && mknod((dir / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0)
+        device = (dir / "full").string();
+    std::ifstream in(kPlugin, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string cut = (dir / "cut.so").string();
+    std::ofstream(cut, std::ios::binary).write(whole.data(), std::streamsize(whole.size() / 2));
+    const std::string picture = (dir / "in.png").string(), link = (dir / "link.png").string();
+    const std::vector<uint8_t> grey(16 * 12 * 4, 128);
+    ASSERT_TRUE(headless::WritePng(picture, 16, 12, grey, headless::RowOrder::kTopDown));
+    fs::create_hard_link(picture, link);
+    const std::string render = "render " + kPlugin + " --size 16x12 ";
+    const struct {
+        std::string args;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {render + "--out " + fifo, 3, "cannot write '" + fifo + "': it is a FIFO"},
+        {render + "--out " + folder, 3, "cannot write '" + folder + "': it is a folder"},
+        {render + "--out " + device, 3, "cannot write '" + device + "': it is a device"},
+        {"list " + fifo, 3, "cannot load plug-in '" + fifo + "': it is a FIFO"},
+        {"list " + folder, 3, "cannot load plug-in '" + folder + "': it is a folder"},
+        {"list /dev/zero", 3, "cannot load plug-in '/dev/zero': it is a device"},
+        // What a build half way through writing the plug-in leaves: no SIGBUS.
+        {"list " + cut, 3, "cannot load plug-in '" + cut + "': it is not a whole plug-in"},
+        {"render " + cut + " --out " + (dir / "x.png").string(), 3, "it is not a whole plug-in"},
+        {"render " + kPlugin + " --out " + (dir / "x.png").string() + " --input " + fifo, 3,
+         "cannot read input '" + fifo + "': it is a FIFO"},
+        {"render " + kPlugin + " --out " + (dir / "x.png").string() + " --input " + folder, 3,
+         "cannot read input '" + folder + "': it is a folder"},
+        // The input is never the output, by any name.
+        {"render " + kPlugin + " --input " + picture + " --out " + link, 2, "is the --input file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const HostRun run = RunHost(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_character_file(device));
+    EXPECT_FALSE(fs::exists(dir / "x.png"));
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(headless::ReadPng(picture, &w, &h, &rgba, headless::RowOrder::kTopDown));
+    EXPECT_EQ(rgba, grey);
+    // Nothing else was left behind: no temporary, no private copy.
+    size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(dir)) entries += e.path().filename().string()[0] == '.' ? 100 : 1;
+    EXPECT_EQ(entries, device == "/dev/full" ? 5u : 6u);
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -168,32 +168,6 @@ TEST(ChangeDebounce, FiresOnceAfterTheFileHasBeenQuietAndNotForTheLoadedVersion)
     for (const auto& s : steps) EXPECT_EQ(d.Observe(s.stamp, s.at), s.fires) << "at " << s.at;
 }
 
-TEST(PluginWatch, OnlyAWholeElfFileIsLoadedAndThePrivateCopyIsTheSameBytes) {
-    std::ifstream in(HEADLESS_FAKE_PLUGIN, std::ios::binary);
-    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(whole.size(), 4096u);
-    const std::string path = ::testing::TempDir() + "live_bench_elf_" + std::to_string(getpid()) + ".so";
-    std::string error;
-    // Cut anywhere (a linker half way through), or not an ELF file at all.
-    for (size_t size : {size_t(0), size_t(3), size_t(63), size_t(64), size_t(1000), whole.size() / 2, whole.size() - 1}) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc).write(whole.data(), std::streamsize(size));
-        EXPECT_FALSE(live::ElfLooksWhole(path, &error)) << size << " bytes";
-        EXPECT_NE(error.find("not a whole plug-in"), std::string::npos) << error;
-    }
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << "#!/bin/sh\n" << std::string(8000, '#');
-    EXPECT_FALSE(live::ElfLooksWhole(path, &error));
-    EXPECT_TRUE(live::ElfLooksWhole(HEADLESS_FAKE_PLUGIN, &error)) << error;
-
-    std::string copy;
-    ASSERT_TRUE(live::PrivateCopy(HEADLESS_FAKE_PLUGIN, &copy, &error)) << error;
-    EXPECT_NE(copy, HEADLESS_FAKE_PLUGIN);
-    std::ifstream copied(copy, std::ios::binary);
-    EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(copied)), std::istreambuf_iterator<char>()) == whole);
-    live::RemovePrivateCopy(copy);
-    EXPECT_FALSE(live::StampOf(copy.c_str()).exists);
-    std::remove(path.c_str());
-}
-
 TEST(CarriedValues, GoByNameThroughAPluginThatLacksThemAndReportWhatIsMissing) {
     const auto first = Params();  // Bands, Palette (Gold, Cobalt), Steps
     std::vector<headless::ParamInfo> other(2);

@@ -4,6 +4,7 @@
 // Sizes are small: llvmpipe takes a good part of a second per frame here.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -617,6 +618,115 @@ TEST(ToolCommandLines, EveryToolSaysTheSameForTheSameMistake) {
             EXPECT_EQ(run.exitCode, 2) << Show(run);
             EXPECT_NE(run.err.find(c.message), std::string::npos) << Show(run);
         }
+}
+
+// A path that is not what it should be gets the same words from every tool
+// that takes it, at once (each run is bounded: a FIFO that were opened would
+// hang it), and a non-zero exit: a FIFO or a cut-short file as the plug-in,
+// a folder named like a picture as the input or the output.
+TEST(ToolCommandLines, EveryToolSaysTheSameForTheSamePathMistake) {
+    Scratch dir("tool_paths");
+    const std::string fifo = dir / "fifo.so", folder = dir / "folder.png", cut = dir / "cut.so";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder);
+    std::ifstream in(HEADLESS_FAKE_PLUGIN, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(cut, std::ios::binary).write(whole.data(), std::streamsize(whole.size() / 2));
+    const std::string fake = HEADLESS_FAKE_PLUGIN, out = dir / "never.png";
+    const std::vector<std::string> timeout = {"timeout", "-k", "5", "120"};
+    const auto live = [&](std::vector<std::string> args) {
+        std::vector<std::string> argv = {"timeout", "-k", "5", "120", "xvfb-run", "-a", NACREL_LIVE_EXE, "--size",
+                                         "64x36", "--frames", "1"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return argv;
+    };
+    const auto tool = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), timeout.begin(), timeout.end());
+        return args;
+    };
+    const std::string no_plugin = "cannot load plug-in '";
+    const struct {
+        std::vector<std::string> argv;
+        std::string message;
+    } cases[] = {
+        {tool({FFGL_HOST_EXE, "list", fifo}), no_plugin + fifo + "': it is a FIFO"},
+        {tool({NACREL_RENDER_EXE, "--plugin", fifo, "-o", out}), no_plugin + fifo + "': it is a FIFO"},
+        {tool({NACREL_SOAK_EXE, "--plugin", fifo, "--frames", "1"}), no_plugin + fifo + "': it is a FIFO"},
+        {tool({NACREL_BENCH_EXE, "--plugin", fifo}), no_plugin + fifo + "': it is a FIFO"},
+        {live({"--plugin", fifo}), no_plugin + fifo + "': it is a FIFO"},
+        {tool({FFGL_HOST_EXE, "list", cut}), no_plugin + cut + "': it is not a whole plug-in"},
+        {tool({NACREL_RENDER_EXE, "--plugin", cut, "-o", out}), no_plugin + cut + "': it is not a whole plug-in"},
+        {tool({NACREL_SOAK_EXE, "--plugin", cut, "--frames", "1"}), no_plugin + cut + "': it is not a whole plug-in"},
+        {tool({NACREL_BENCH_EXE, "--plugin", cut}), no_plugin + cut + "': it is not a whole plug-in"},
+        {live({"--plugin", cut}), no_plugin + cut + "': it is not a whole plug-in"},
+        {tool({FFGL_HOST_EXE, "render", fake, "--input", folder, "--out", out}),
+         "cannot read input '" + folder + "': it is a folder"},
+        {tool({NACREL_RENDER_EXE, "-i", folder, "-o", out}), "cannot read input '" + folder + "': it is a folder"},
+        {live({"-i", folder}), "cannot read input '" + folder + "': it is a folder"},
+        {tool({FFGL_HOST_EXE, "render", fake, "--out", folder}), "cannot write '" + folder + "': it is a folder"},
+        {tool({NACREL_RENDER_EXE, "-o", folder}), "cannot write '" + folder + "': it is a folder"},
+        {live({"--plugin", fake, "--screenshot", folder}), "cannot write '" + folder + "': it is a folder"},
+        {tool({NACREL_SOAK_EXE, "--plugin", fake, "--frames", "1", "--csv", folder}),
+         "cannot write '" + folder + "': it is a folder"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const auto& a : c.argv) line += a + " ";
+        SCOPED_TRACE(line);
+        const ToolRun run = RunProgram(c.argv);
+        EXPECT_NE(run.exitCode, 0) << Show(run);
+        EXPECT_NE(run.exitCode, kTimedOut) << Show(run);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << Show(run);
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// The live tool's own cases: a script with no steps ends at once, as a
+// script ends after its last step; a recording or screenshot is never the
+// input, by any name; reloading a device is refused without reading it (it
+// once copied /dev/zero until the disk was full).
+TEST(LiveCli, EmptyScriptsEndAtOnceAndNoOutputIsTheInput) {
+    Scratch dir("live_files");
+    WriteText(dir / "empty.txt", "");
+    WriteText(dir / "comments.txt", "# nothing to do\n\n   # still nothing\n");
+    WriteText(dir / "zero.txt", "1 reload /dev/zero\n");
+    const std::string still = dir / "still.png";
+    const std::vector<uint8_t> grey(64 * 36 * 4, 128);
+    ASSERT_TRUE(headless::WritePng(still, 64, 36, grey, headless::RowOrder::kTopDown));
+    std::filesystem::create_hard_link(still, dir / "link.png");
+    std::filesystem::create_hard_link(still, dir / "take3.png");  // the third frame of a recording
+    const std::string fake = HEADLESS_FAKE_PLUGIN;
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    } cases[] = {
+        {{"--script", dir / "empty.txt"}, 0, "every GL object released (0 frames)"},
+        {{"--script", dir / "comments.txt"}, 0, "every GL object released (0 frames)"},
+        {{"--script", dir / "zero.txt"}, -1, "cannot load plug-in '/dev/zero': it is a device"},
+        {{"-i", still, "--frames", "1", "--screenshot", dir / "link.png"}, 2, "(the same file)"},
+        {{"-i", still, "--frames", "1", "--record", dir / "take%d.png"}, 2, "take3.png' is the input"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {"timeout", "-k", "5", "120", "xvfb-run", "-a", NACREL_LIVE_EXE, "--plugin",
+                                         fake, "--size", "64x36"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        const ToolRun run = RunProgram(argv);
+        EXPECT_NE(run.exitCode, kTimedOut) << Show(run);
+        if (c.code >= 0) {
+            EXPECT_EQ(run.exitCode, c.code) << Show(run);
+        }
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << Show(run);
+    }
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(headless::ReadPng(still, &w, &h, &rgba, headless::RowOrder::kTopDown));
+    EXPECT_EQ(rgba, grey);
 }
 
 }  // namespace

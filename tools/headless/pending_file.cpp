@@ -1,4 +1,4 @@
-#include "render/pending_file.h"
+#include "headless/pending_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,11 +8,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 
-namespace render {
+#include "headless/file_checks.h"
+
+namespace headless {
 
 PendingFile::~PendingFile() { Discard(); }
 
@@ -20,13 +21,13 @@ PendingFile::PendingFile(PendingFile&& other) noexcept : final_(std::move(other.
     other.temp_.clear();
 }
 
-Status PendingFile::Reserve(const std::string& final_path) {
+bool PendingFile::Reserve(const std::string& final_path, std::string* error) {
     Discard();
-    if (final_path.empty() || final_path.back() == '/')
-        return Fail(kExitOutput, "cannot write '" + final_path + "': not a file name");
-    struct stat st {};
-    if (stat(final_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return Fail(kExitOutput, "cannot write '" + final_path + "': it is a folder");
+    std::string why;
+    if (!CheckWriteTarget(final_path, &why)) {
+        *error = "cannot write '" + final_path + "': " + why;
+        return false;
+    }
     const size_t slash = final_path.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "" : final_path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? final_path : final_path.substr(slash + 1);
@@ -50,27 +51,44 @@ Status PendingFile::Reserve(const std::string& final_path) {
         if (fd < 0 && err != EEXIST) break;
     }
     if (fd < 0) {
-        std::string why = std::strerror(err);
+        why = std::strerror(err);
         struct stat folder {};
         if (err == ENOENT && stat(dir.empty() ? "." : dir.c_str(), &folder) != 0)
             why = "folder '" + dir + "' does not exist";
-        return Fail(kExitOutput, "cannot write '" + final_path + "': " + why);
+        *error = "cannot write '" + final_path + "': " + why;
+        return false;
     }
     close(fd);
     temp_ = path;
     final_ = final_path;
-    return Status::Ok();
+    return true;
 }
 
-Status PendingFile::Commit() {
-    if (temp_.empty()) return Fail(kExitOutput, "internal: nothing to commit for '" + final_ + "'");
-    if (std::rename(temp_.c_str(), final_.c_str()) != 0) {
-        const std::string why = std::strerror(errno);
-        Discard();
-        return Fail(kExitOutput, "cannot write '" + final_ + "': " + why);
+bool PendingFile::Commit(std::string* error) {
+    if (temp_.empty()) {
+        *error = "internal: nothing to commit for '" + final_ + "'";
+        return false;
     }
+    const auto fail = [&](const std::string& why) {
+        *error = "cannot write '" + final_ + "': " + why;
+        Discard();
+        return false;
+    };
+    // The data on disk before the name: a delayed allocation that finds the
+    // disk full says so at fsync, not at write.
+    const int fd = open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    const bool synced = fsync(fd) == 0;
+    const int sync_errno = errno;
+    close(fd);
+    if (!synced) return fail(std::strerror(sync_errno));
+    // Looked at again: the name may have become a device or a folder while
+    // the file was written.
+    std::string why;
+    if (!CheckWriteTarget(final_, &why)) return fail(why);
+    if (std::rename(temp_.c_str(), final_.c_str()) != 0) return fail(std::strerror(errno));
     temp_.clear();
-    return Status::Ok();
+    return true;
 }
 
 void PendingFile::Discard() {
@@ -78,4 +96,20 @@ void PendingFile::Discard() {
     temp_.clear();
 }
 
-}  // namespace render
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error) {
+    PendingFile file;
+    if (!file.Reserve(path, error)) return false;
+    std::FILE* f = std::fopen(file.TempPath().c_str(), "wb");
+    int failure = f == nullptr ? errno : 0;
+    if (f != nullptr) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) failure = errno;
+        if (std::fclose(f) != 0 && failure == 0) failure = errno;
+    }
+    if (failure != 0) {
+        *error = "cannot write '" + path + "': " + std::strerror(failure);
+        return false;
+    }
+    return file.Commit(error);
+}
+
+}  // namespace headless
