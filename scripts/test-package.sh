@@ -7,6 +7,7 @@
 #  2. scripts/package.sh --reuse-builds writes dist/ and tests the archives'
 #     contents (see that script);
 #  3. scripts/guide-pictures.sh --check: every picture the guide names exists,
+#     every strip's first and last tile differ visibly,
 #     the committed set is what the script makes, and the script still runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -3,6 +3,7 @@
 // parameters, one input texture per frame) in a headless OpenGL context, and
 // writes the result as a video, PNGs or a contact sheet. `--help` lists it all.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "headless/default_plugin.h"
@@ -43,6 +44,11 @@ int Run(int argc, char** argv) {
             return kExitUsage;
         }
     }
+    // An offline render is not real time: the shaders' time must follow the
+    // clip's (the host time passed every frame), or the flow would run at the
+    // speed of the machine and no two renders would agree. The plug-in reads
+    // the switch once per process, so it is set before the plug-in is loaded.
+    setenv("FX_DEMO_CLOCK", "1", 0);
     headless::InstallInterruptHandlers();
     run.pluginPath = o.plugin.empty() ? headless::DefaultPluginPath() : o.plugin;
     if (!headless::Exists(run.pluginPath)) {  // anything else: the loader says what it is

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -323,6 +326,52 @@ TEST(RenderCli, ProgressIsPlainLinesOffATerminalAndNothingWhenQuiet) {
     ASSERT_EQ(quiet.exitCode, 0) << Show(quiet);
     EXPECT_EQ(quiet.err, "");
     EXPECT_TRUE(std::filesystem::exists(dir / "b.png"));
+}
+
+// The shaders' time is the clip's: nacrel-render switches the plug-in to the
+// host's time itself (FX_DEMO_CLOCK is cleared here, so the tool must set it).
+// Pins: the same render twice is the same file, byte for byte; the last frame
+// at 1.3 s of the clip is the same picture whether it took 4 frames at 10 fps
+// or 7 at 20 fps (the machine's speed plays no part), and the frame 0.2 s
+// later is not (the picture does move with the clip's time). Flow at its top
+// speed makes 0.2 s of the clip a large change; Inertia and Edge Smooth off
+// keep the per-frame history, which the frame rate does change, out of it.
+TEST(RenderCli, ShadersFollowTheClipTimeSoRendersRepeat) {
+    unsetenv("FX_DEMO_CLOCK");
+    Scratch dir("clip_time");
+    auto render = [&](const std::string& name, const char* fps, const char* frames) {
+        const ToolRun run = RunTool({"-q", "-o", dir / name, "--size", "64x36", "--start", "1", "--fps", fps,
+                                     "--frames", frames, "--set", "Flow=3", "--set", "Inertia=0", "--set",
+                                     "Edge_Smooth=0"});
+        EXPECT_EQ(run.exitCode, 0) << Show(run);
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        std::string error;
+        EXPECT_TRUE(headless::ReadPng(dir / name, &w, &h, &rgba, headless::RowOrder::kTopDown, &error)) << error;
+        return rgba;
+    };
+    auto bytes = [&](const std::string& name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // Pixels whose colour differs by more than 12 levels in some channel.
+    auto differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int n = 0;
+        for (size_t i = 0; i + 3 < a.size() && a.size() == b.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c)
+                if (std::abs(int(a[i + c]) - int(b[i + c])) > 12) { ++n; break; }
+        return n;
+    };
+    const std::vector<uint8_t> at10 = render("at10.png", "10", "4");
+    render("again.png", "10", "4");
+    EXPECT_TRUE(bytes("at10.png") == bytes("again.png")) << "two renders of the same clip differ";
+    const std::vector<uint8_t> at20 = render("at20.png", "20", "7");
+    const std::vector<uint8_t> later = render("later.png", "10", "6");
+    ASSERT_EQ(at10.size(), size_t(64 * 36 * 4));
+    ASSERT_EQ(at20.size(), at10.size());
+    ASSERT_EQ(later.size(), at10.size());
+    EXPECT_LE(differing(at10, at20), 64 * 36 / 100) << "1.3 s at 10 fps and at 20 fps are different pictures";
+    EXPECT_GE(differing(at10, later), 64 * 36 / 20) << "1.3 s and 1.5 s of the clip look alike";
 }
 
 }  // namespace
