@@ -1,5 +1,7 @@
 #include "render/sequence_pattern.h"
 
+#include "headless/cli_parse.h"
+
 namespace render {
 
 bool SequencePattern::Parse(const std::string& text, SequencePattern* out) {
@@ -58,6 +60,24 @@ std::string SequencePattern::Format(long number) const {
     const size_t width = static_cast<size_t>(width_);
     if (digits.size() < width) digits.insert(0, width - digits.size(), zero_pad_ ? '0' : ' ');
     return prefix_ + digits + suffix_;
+}
+
+bool SequencePattern::Matches(const std::string& name, long* number) const {
+    if (name.size() <= prefix_.size() + suffix_.size() || name.compare(0, prefix_.size(), prefix_) != 0 ||
+        name.compare(name.size() - suffix_.size(), suffix_.size(), suffix_) != 0)
+        return false;
+    std::string digits = name.substr(prefix_.size(), name.size() - prefix_.size() - suffix_.size());
+    const size_t first = digits.find_first_not_of(zero_pad_ ? "0" : " ");
+    long n = 0;
+    if (!headless::ParseLong(first == std::string::npos ? "0" : digits.substr(first), 0, 999999999, &n)) return false;
+    if (Format(n) != name) return false;
+    *number = n;
+    return true;
+}
+
+std::string SequencePattern::Folder() const {
+    const size_t slash = prefix_.find_last_of('/');
+    return slash == std::string::npos ? "" : prefix_.substr(0, slash + 1);
 }
 
 }  // namespace render

@@ -20,6 +20,12 @@ public:
 
     // `number` >= 0.
     std::string Format(long number) const;
+    // Whether `name` is one of the pattern's names (exactly as Format writes
+    // it), and its number.
+    bool Matches(const std::string& name, long* number) const;
+    // The folder the names are in, as the pattern spells it ("" for the
+    // working folder; the pattern's part before its last '/').
+    std::string Folder() const;
     const std::string& Text() const { return text_; }
 
 private:
