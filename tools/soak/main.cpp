@@ -35,7 +35,7 @@ int Run(int argc, char** argv) {
     const soak::Outcome outcome = soak::RunSoak(options);
     // The verdict is printed whatever becomes of the CSV.
     const bool csvWritten = !csv.is_open() || soak::WriteCsv(csv, outcome.samples);
-    for (const std::string& f : outcome.faults) std::fprintf(stderr, "FAIL: %s\n", f.c_str());
+    for (const std::string& f : outcome.faults) std::fprintf(stderr, "FAIL: %s\n", headless::Printable(f).c_str());
     if (outcome.faults.empty())
         std::printf("soak passed: %zu samples, heap within %lld KiB of the warm-up's highest level\n",
                     outcome.samples.size(), soak::kHeapToleranceBytes / 1024);
