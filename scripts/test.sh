@@ -13,6 +13,9 @@ ctest --no-tests=error --test-dir build --output-on-failure --parallel 2 --timeo
 linux_tests=$(grep -oE 'tests failed out of [0-9]+' build/ctest.log | tail -n 1 | grep -oE '[0-9]+$')
 # Every tool command README.md and docs/ show runs as written.
 ./scripts/check-docs.sh
+# A release build is the same bytes wherever it is built: the plug-in alone,
+# built twice in two places without ccache.
+./scripts/check-reproducible.sh
 
 # ---------------------------------------------------------------- sanitizers and fuzzing
 # The same suite built with ASan, LSan and UBSan (build-asan/), then the fuzzed
