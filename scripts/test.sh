@@ -13,6 +13,9 @@ ctest --no-tests=error --test-dir build --output-on-failure --parallel 2 --timeo
 linux_tests=$(grep -oE 'tests failed out of [0-9]+' build/ctest.log | tail -n 1 | grep -oE '[0-9]+$')
 # Every tool command README.md and docs/ show runs as written.
 ./scripts/check-docs.sh
+# A release build is the same bytes wherever it is built: the plug-in alone,
+# built twice in two places without ccache.
+./scripts/check-reproducible.sh
 
 # ---------------------------------------------------------------- sanitizers and fuzzing
 # The same suite built with ASan, LSan and UBSan (build-asan/), then the fuzzed
@@ -23,8 +26,11 @@ linux_tests=$(grep -oE 'tests failed out of [0-9]+' build/ctest.log | tail -n 1 
 # out of this run: the code they drive is exercised by the rest of the suite,
 # and CI's time is bounded. So do the five tools' command lines side by side:
 # nacrel-bench replaces malloc to count allocations, which the sanitizer's own
-# malloc does not share (it dies before main in this build).
-./scripts/test-sanitized.sh -E '^(LookTest|GoldenTest|DebrisLookTest|ReferenceFramesTest|OptionItemsTest\.EveryOption|LiveCli|ToolCommandLines)'
+# malloc does not share (it dies before main in this build); so do the unattended
+# failures (nacrel-bench again, and Xvfb runs). The soaks of the planted leak stay
+# out too: they judge the heap through mallinfo2, which the sanitizer's
+# allocator does not feed (soak_short soaks this build).
+./scripts/test-sanitized.sh -E '^(LookTest|GoldenTest|DebrisLookTest|ReferenceFramesTest|OptionItemsTest\.EveryOption|LiveCli|ToolCommandLines|UnattendedRuns|soak_leak)'
 sanitized_tests=$(grep -oE 'tests failed out of [0-9]+' build-asan/ctest.log | tail -n 1 | grep -oE '[0-9]+$')
 ./scripts/fuzz.sh "${NACREL_FUZZ_SECONDS:-120}"
 

@@ -166,7 +166,7 @@ void WarnGlErrors(const char* after) {
     const auto errors = headless::DrainGlErrors();
     if (!errors.empty())
         std::fprintf(stderr, "ffgl-host: warning: GL errors left pending after %s: %s\n", after,
-                     headless::JoinLines(errors).c_str());
+                     headless::Printable(headless::JoinLines(errors)).c_str());
 }
 
 // ------------------------------------------------------------------ list
@@ -197,7 +197,8 @@ int RunList(const std::string& path) {
         if (!report.Ok()) return Fail(kExitPluginFault, report.Describe());
         s.instance = report.instance;
     } else {
-        std::fprintf(stderr, "ffgl-host: warning: no GL context (%s); display names not shown\n", error.c_str());
+        std::fprintf(stderr, "ffgl-host: warning: no GL context (%s); display names not shown\n",
+                     headless::Printable(error).c_str());
     }
 
     std::vector<ParamInfo> params;
@@ -341,8 +342,11 @@ int RunRender(const RenderOptions& o) {
         if (plugin.SetParameter(s.instance, setting.index, setting.value) != ffgl::kSuccess)
             return Fail(kExitPluginFault, "set parameter (code 8) " + setting.name + " failed");
         const auto shown = plugin.ParameterDisplay(s.instance, setting.index);
-        std::fprintf(stderr, "ffgl-host: %s = %s%s\n", setting.name.c_str(), FormatNumber(setting.value).c_str(),
-                     shown ? (" (\"" + *shown + "\")").c_str() : "");
+        // The name and the value's text are the plug-in's words.
+        std::fprintf(stderr, "ffgl-host: %s\n",
+                     headless::Printable(setting.name + " = " + FormatNumber(setting.value) +
+                                         (shown ? " (\"" + *shown + "\")" : ""))
+                         .c_str());
     }
 
     if (!synthetic && !input.Upload(still, &error)) return Fail(kExitEnvironment, error);
@@ -383,7 +387,8 @@ int RunRender(const RenderOptions& o) {
         if (!report.Ok()) return Fail(kExitPluginFault, report.Describe("de-instantiate (code 19)"));
     }
     const std::string leaked = headless::DescribeObjectChange(objects_before, headless::CountGlObjects());
-    if (!leaked.empty()) std::fprintf(stderr, "ffgl-host: warning: GL objects not released: %s\n", leaked.c_str());
+    if (!leaked.empty())
+        std::fprintf(stderr, "ffgl-host: warning: GL objects not released: %s\n", headless::Printable(leaked).c_str());
     s.initialised = false;
     if (plugin.Deinitialise() != ffgl::kSuccess) return Fail(kExitPluginFault, "de-initialise (code 2) failed");
 

@@ -21,13 +21,14 @@
 #include "bench/table_reporter.h"
 #include "headless/guarded_main.h"
 #include "headless/interrupt.h"
+#include "headless/printable.h"
 
 namespace {
 
 int Run(int argc, char** argv) {
     std::string plugin_path, error;
     if (!bench::TakePluginPath(&argc, argv, &plugin_path, &error)) {
-        std::fprintf(stderr, "nacrel-bench: %s\n", error.c_str());
+        std::fprintf(stderr, "nacrel-bench: %s\n", headless::Printable(error).c_str());
         return 2;
     }
 
@@ -45,13 +46,13 @@ int Run(int argc, char** argv) {
     // The pass timer reads FX_PASS_TIMES when the plug-in loads.
     bench::PassTimes passTimes;
     if (!passTimes.Start(&error)) {
-        std::fprintf(stderr, "nacrel-bench: %s\n", error.c_str());
+        std::fprintf(stderr, "nacrel-bench: %s\n", headless::Printable(error).c_str());
         return 1;
     }
     double unused[bench::kSlotCount];
     std::unique_ptr<bench::BenchHost> host = bench::BenchHost::Open(plugin_path, &passTimes, &error);
     if (!host) {
-        std::fprintf(stderr, "nacrel-bench: %s\n", error.c_str());
+        std::fprintf(stderr, "nacrel-bench: %s\n", headless::Printable(error).c_str());
         passTimes.TakeLatest(unused);  // passes the message on
         return 1;
     }
@@ -63,13 +64,18 @@ int Run(int argc, char** argv) {
     // Ctrl-C ends the case running (and skips the rest) in order: each
     // instance is de-instantiated and the plug-in unloaded as usual.
     headless::InstallInterruptHandlers();
-    benchmark::RunSpecifiedBenchmarks(&table);
+    const size_t ran = benchmark::RunSpecifiedBenchmarks(&table);
     benchmark::Shutdown();
     bench::SetHost(nullptr);
-    passTimes.TakeLatest(unused);
+    passTimes.TakeLatest(unused);  // Google Benchmark's own words on a bad filter come first
     if (headless::Interrupted()) {
         std::fprintf(stderr, "nacrel-bench: interrupted\n");
         return 130;
+    }
+    if (ran == 0) {
+        std::fprintf(stderr, "nacrel-bench: no case ran: the filter is not a valid expression or matches no case "
+                             "(--benchmark_list_tests lists them)\n");
+        return 2;
     }
     return bench::AnyCaseFailed() ? 1 : 0;
 }

@@ -34,6 +34,11 @@ bool ParseLine(const std::string& line, double (&ms)[kSlotCount]) {
 
 PassTimes::~PassTimes() {
     if (savedStderr_ >= 0) {
+        // Whatever is still unread (a last line without its newline too)
+        // reaches the user.
+        double unused[kSlotCount];
+        TakeLatest(unused);
+        if (!pending_.empty()) (void)!write(savedStderr_, pending_.data(), pending_.size());
         std::fflush(stderr);
         dup2(savedStderr_, STDERR_FILENO);
         close(savedStderr_);

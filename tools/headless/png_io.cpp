@@ -98,6 +98,9 @@ bool ReadPng(const std::string& path, int* width, int* height, std::vector<uint8
         png_image_free(&image);
         return false;
     }
+    // libpng takes a 16-bit file without gAMA, sRGB or iCCP as linear light;
+    // every program that made one (and shows one) means sRGB, as for 8 bits.
+    image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     image.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, pixels.data(), RowStride(static_cast<int>(image.width), order),

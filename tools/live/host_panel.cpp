@@ -60,7 +60,7 @@ void HandleKeys(LiveHost& host, ViewState& view) {
     if (ImGui::IsKeyPressed(GLFW_KEY_L, false)) view.reloadRequest = true;
     if (ImGui::IsKeyPressed(GLFW_KEY_T, false)) view.tapRequest = true;
     if (ImGui::IsKeyPressed(GLFW_KEY_V, false)) view.recordToggle = true;
-    if (ImGui::IsKeyPressed(GLFW_KEY_S, false)) view.screenshotRequest = NextScreenshotName();
+    if (ImGui::IsKeyPressed(GLFW_KEY_S, false)) view.screenshotRequests.push_back(NextScreenshotName());
     if (ImGui::IsKeyPressed(GLFW_KEY_C, false)) host.SetChecking(!host.Checking());
     if (ImGui::IsKeyPressed(GLFW_KEY_G, false)) view.background = kBackgrounds[(BackgroundIndex(view.background) + 1) % 3];
     if (ImGui::IsKeyPressed(GLFW_KEY_ESCAPE, false) || ImGui::IsKeyPressed(GLFW_KEY_Q, false)) view.quit = true;
@@ -119,7 +119,7 @@ render::Status DrawHostPanel(LiveHost& host, const PanelFacts& facts, ViewState&
             if (ImGui::Selectable(ViewModeName(m), m == view.mode)) view.mode = m;
         ImGui::EndCombo();
     }
-    if (ImGui::Button("screenshot [S]")) view.screenshotRequest = NextScreenshotName();
+    if (ImGui::Button("screenshot [S]")) view.screenshotRequests.push_back(NextScreenshotName());
     ImGui::SameLine();
     const int bg = BackgroundIndex(view.background);
     ImGui::SetNextItemWidth(90);

@@ -93,8 +93,11 @@ private:
     Status ApplySettings(const std::vector<std::string>& settings, const std::string& from);
     Status Screenshot(const std::string& path);
     Status CarryOutRequests();
-    void StartRecording();
-    void StopRecording(const std::string& why);
+    Status StartRecording();
+    Status StopRecording(const std::string& why);
+    // A failure that ends an unattended run; in a live one it is a note on
+    // the panel (and standard error) and the window goes on.
+    Status Unattended(Status failure);
     ViewMode ShownMode() const { return host_->Loaded() ? view_.mode : ViewMode::kInput; }
     Status Finish(Status status);
     void Teardown();
@@ -117,6 +120,7 @@ private:
     std::string load_error_;              // why no plug-in is loaded
     CarriedValues carried_;               // the values by name, for the next plug-in
     double reload_ms_ = -1;
+    Status failed_reload_;                // an unattended run's first failed reload
 
     Recorder recorder_;
     bool record_pending_ = false;         // --record: start once the rate is known
@@ -243,8 +247,16 @@ Status App::Screenshot(const std::string& path) {
     return Status::Ok();
 }
 
+Status App::Unattended(Status failure) {
+    if (failure.ok() || lock_step_) return failure;
+    view_.message = failure.message;
+    Warn(failure.message);
+    return Status::Ok();
+}
+
 Status App::Resize(int width, int height) {
-    if (recorder_.Active()) StopRecording("the window changed size");
+    if (recorder_.Active())
+        if (Status s = StopRecording("the window changed size"); !s.ok()) return s;
     if (Status s = host_->Deinstantiate(); !s.ok()) return s;
     if (Status s = host_->Instantiate(width, height); !s.ok()) return s;
     feed_->SetSize(width, height);
@@ -292,14 +304,10 @@ Status App::TakeInput() {
 // or the script. A file that cannot be written is a note on the panel in a
 // live run, and the end of an unattended one.
 Status App::CarryOutRequests() {
-    if (!view_.screenshotRequest.empty()) {
-        const std::string path = view_.screenshotRequest;
-        view_.screenshotRequest.clear();
-        if (Status s = Screenshot(path); !s.ok()) {
-            if (lock_step_) return s;
-            view_.message = s.message;
-        }
-    }
+    std::vector<std::string> screenshots;
+    screenshots.swap(view_.screenshotRequests);
+    for (const std::string& path : screenshots)
+        if (Status s = Unattended(Screenshot(path)); !s.ok()) return s;
     if (view_.reloadRequest) {
         view_.reloadRequest = false;
         if (Status s = Reload(""); !s.ok()) return s;
@@ -348,7 +356,7 @@ Status App::Frame() {
         if (Status s = Reload(""); !s.ok()) return s;
     if (record_pending_ && (lock_step_ || frame_ >= kFramesBeforeLiveRecording)) {
         record_pending_ = false;
-        StartRecording();
+        if (Status s = StartRecording(); !s.ok()) return s;
     }
 
     if (!view_.still)
@@ -369,10 +377,8 @@ Status App::Frame() {
         objects_now_ = headless::CountGlObjects(kProbedNames);
         last_count_ = now;
     }
-    if (Status s = recorder_.Capture(*host_, ShownMode(), view_.divider); !s.ok()) {
-        view_.message = "recording stopped, nothing kept: " + s.message;
-        Warn(view_.message);
-    }
+    if (Status s = recorder_.Capture(*host_, ShownMode(), view_.divider); !s.ok())
+        if (Status e = Unattended(Fail(s.code, "recording stopped, nothing kept: " + s.message)); !e.ok()) return e;
     if (Status s = CarryOutRequests(); !s.ok()) return s;
 
     window_->BeginFrame();
@@ -455,6 +461,10 @@ Status App::Reload(const std::string& path_in) {
     for (size_t i = 0; s.ok() && i < carried.sends.size(); ++i) s = host_->Set(carried.sends[i]);
     if (!s.ok()) {
         host_->Unload();
+        // Unattended, the run goes on as a live one would (the script may
+        // load another file) and then fails with the first such reason.
+        if (lock_step_ && failed_reload_.ok())
+            failed_reload_ = Fail(s.code, "the reload at frame " + std::to_string(frame_) + " failed: " + s.message);
         load_error_ = "reload failed: " + s.message + " (the input is shown; the values are kept for the next try)";
         Warn(load_error_);
         view_.message = load_error_;
@@ -481,19 +491,15 @@ Status App::Modulate(const render::Modulator& mod) { return motion_.Set(mod, hos
 
 Status App::Record(bool on) {
     if (on == recorder_.Active()) return Status::Ok();
-    if (!on) {
-        StopRecording("");
-        return Status::Ok();
-    }
+    if (!on) return StopRecording("");
     if (o_.record.empty()) {
         view_.message = "no --record FILE given";
         return lock_step_ ? Fail(render::kExitUsage, "record on needs --record FILE") : Status::Ok();
     }
-    StartRecording();
-    return Status::Ok();
+    return StartRecording();
 }
 
-void App::StartRecording() {
+Status App::StartRecording() {
     // Unattended: the fixed rate; live: the rate the window achieves
     // (the frames so far over the time they took: the panel's smoothed fps
     // still leans on the first, fast frames).
@@ -501,23 +507,18 @@ void App::StartRecording() {
     const double achieved = frame_ > 1 && elapsed > 0 ? double(frame_ - 1) / elapsed : 30.0;
     const render::Rate rate = lock_step_ ? o_.fps : render::Rate{std::clamp(std::lround(achieved), 1L, kMostLiveRecordingFps), 1};
     if (Status s = recorder_.Start(o_.record, *host_, host_->ReadInput(), rate, !lock_step_, view_.background);
-        !s.ok()) {
-        view_.message = "not recording: " + s.message;
-        Warn(view_.message);
-        return;
-    }
+        !s.ok())
+        return Unattended(Fail(s.code, "not recording: " + s.message));
     Note("recording " + o_.record + " at " + rate.Text() + " fps");
+    return Status::Ok();
 }
 
-void App::StopRecording(const std::string& why) {
+Status App::StopRecording(const std::string& why) {
     const long frames = recorder_.Frames();
-    if (Status s = recorder_.Stop(); !s.ok()) {
-        view_.message = "recording lost: " + s.message;
-        Warn(view_.message);
-        return;
-    }
+    if (Status s = recorder_.Stop(); !s.ok()) return Unattended(Fail(s.code, "recording lost: " + s.message));
     view_.message = "recorded " + std::to_string(frames) + " frames to " + o_.record + (why.empty() ? "" : " (" + why + ")");
     Note(view_.message);
+    return Status::Ok();
 }
 
 Status App::Loop() {
@@ -549,7 +550,8 @@ Status App::Run() {
 // (its thread and ffmpeg), then the plug-in, then a count of what is left.
 Status App::Finish(Status status) {
     // A run that ends well keeps its recording; a failed one leaves none.
-    if (status.ok() && recorder_.Active()) StopRecording("");
+    if (status.ok() && recorder_.Active()) status = StopRecording("");
+    if (status.ok()) status = failed_reload_;
     feed_.reset();
     if (host_) {
         const double process_cpu_ms = host_->ProcessCpuMs(), process_gpu_ms = host_->ProcessGpuMs();

@@ -22,8 +22,12 @@ bool ScriptRunner::HasRecordSteps() const {
 }
 
 Status ScriptRunner::RunDue(long frame, ViewState& view, ScriptTarget& target) {
-    while (next_ < steps_.size() && steps_[next_].frame <= frame)
-        if (Status s = Apply(steps_[next_++], view, target); !s.ok()) return s;
+    while (next_ < steps_.size() && steps_[next_].frame <= frame) {
+        const ScriptStep& step = steps_[next_++];
+        // Said of the line that asked for it, whatever failed.
+        if (Status s = Apply(step, view, target); !s.ok())
+            return render::Fail(s.code, path_ + ":" + std::to_string(step.line) + ": " + s.message);
+    }
     return Status::Ok();
 }
 
@@ -31,7 +35,7 @@ Status ScriptRunner::Apply(const ScriptStep& step, ViewState& view, ScriptTarget
     switch (step.kind) {
         case ScriptStep::kSet: return target.SetParam(step.setting);
         case ScriptStep::kResize: return target.ResizeWindow(step.width, step.height);
-        case ScriptStep::kScreenshot: view.screenshotRequest = step.text; return Status::Ok();
+        case ScriptStep::kScreenshot: view.screenshotRequests.push_back(step.text); return Status::Ok();
         case ScriptStep::kStill: view.still = step.on; return Status::Ok();
         case ScriptStep::kAB: view.mode = step.on ? ViewMode::kInput : ViewMode::kEffect; return Status::Ok();
         case ScriptStep::kBackground: view.background = step.background; return Status::Ok();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "live/split_view.h"
 #include "render/background.h"
@@ -19,7 +20,9 @@ struct ViewState {
     render::Background background;
 
     // Requests, carried out by the frame loop and cleared.
-    std::string screenshotRequest;  // a file name: taken after the next process
+    // File names, taken after the next process in the order asked for (two
+    // script steps at one frame take two).
+    std::vector<std::string> screenshotRequests;
     bool saveRequest = false;       // the panel's save / load of `snapshotPath`
     bool loadRequest = false;
     bool reloadRequest = false;  // L: the plug-in again

@@ -1,5 +1,6 @@
 #include "render/ffmpeg_commands.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <map>
@@ -22,7 +23,14 @@ std::map<std::string, std::string> ParseKeyValues(const std::string& text) {
         if (end == std::string::npos) end = text.size();
         const std::string line = text.substr(start, end - start);
         const size_t eq = line.find('=');
-        if (eq != std::string::npos) kv.emplace(line.substr(0, eq), line.substr(eq + 1));
+        // A key given twice (a stream's duration, then the file's) keeps the
+        // first value that is known.
+        if (eq != std::string::npos) {
+            const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+            auto found = kv.find(key);
+            if (found == kv.end()) kv.emplace(key, value);
+            else if (found->second == "N/A") found->second = value;
+        }
         start = end + 1;
     }
     return kv;
@@ -40,21 +48,61 @@ std::string RefusedFormat(const std::string& errors) {
     return errors.substr(open + 1, space - open - 1);
 }
 
-Status RunProbe(const std::vector<std::string>& args, const std::string& path, std::string* output) {
+// `errors` gets what ffprobe said on standard error, also when it succeeded.
+Status RunProbe(const std::vector<std::string>& args, const std::string& path, std::string* output,
+                std::string* errors = nullptr) {
     Subprocess probe;
     std::string error;
     if (!probe.Start(args, ChildPipe::kFromStdout, &error)) return Fail(kExitEnvironment, error);
     *output = probe.ReadRest();
     const int status = probe.Wait();
+    if (errors != nullptr) *errors = probe.ErrorOutput();
     if (status != 0) {
         const std::string format = RefusedFormat(probe.ErrorOutput());
         if (!format.empty())
             return Fail(kExitInput, "cannot read input '" + path + "': it is a '" + format +
                                         "' file, a list that names other files or streams; give the media file itself");
-        const std::string why = probe.ErrorTail(1);
+        const std::string why = FfmpegProblem(probe.ErrorOutput());
         return Fail(kExitInput, "cannot read input '" + path + "': " + (why.empty() ? probe.Describe(status) : why));
     }
     return Status::Ok();
+}
+
+// ffmpeg's own line without the "[mov,mp4 @ 0x5561...] " tags before it.
+std::string WithoutTags(std::string line) {
+    while (!line.empty() && line[0] == '[') {
+        const size_t close = line.find("] ");
+        if (close == std::string::npos || line.find(" @ ") > close) break;
+        line.erase(0, close + 2);
+    }
+    return line;
+}
+
+// Lines that name what is wrong with a file, in the user's words; ffmpeg's
+// line follows in brackets. The last line ffmpeg prints is often only
+// "Invalid data found when processing input".
+struct KnownProblem {
+    const char* says;   // a phrase in ffmpeg's line
+    const char* means;  // what we tell the user ("" : ffmpeg's line alone)
+};
+const KnownProblem kKnownProblems[] = {
+    {"moov atom not found", "the file is incomplete: it ends before its index (cut short while it was written?)"},
+    {"partial file", "the file is incomplete: it ends in the middle of its data"},
+    {"Picture size", "its header claims a picture size that cannot be"},
+    {"Failed to set dimensions", "its header claims a picture size that cannot be"},
+    {"Invalid image size", "its header claims a picture size that cannot be"},
+};
+
+// The rate to take frames at: a file's real base rate (ffprobe's
+// r_frame_rate, the rate all its times fit) when it is a plausible frame
+// rate, else its mean rate; 25, as ffmpeg takes, when neither is known.
+constexpr double kMostPlausibleFps = 120;
+Rate SamplingRate(const std::map<std::string, std::string>& kv) {
+    Rate r;
+    if (kv.count("r_frame_rate") && ParseRate(kv.at("r_frame_rate"), &r) && r.Value() <= kMostPlausibleFps) return r;
+    if (kv.count("avg_frame_rate") && ParseRate(kv.at("avg_frame_rate"), &r)) return r;
+    if (kv.count("r_frame_rate") && ParseRate(kv.at("r_frame_rate"), &r)) return r;
+    return Rate{25, 1};
 }
 
 // Demuxers whose job is to open other files, devices or network streams
@@ -102,6 +150,20 @@ std::string FormatWhitelist(bool still) {
 }
 
 }  // namespace
+
+std::string FfmpegProblem(const std::string& errors) {
+    std::vector<std::string> lines;
+    std::istringstream in(errors);
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (!line.empty()) lines.push_back(WithoutTags(line));
+    }
+    for (const KnownProblem& known : kKnownProblems)
+        for (const std::string& line : lines)
+            if (line.find(known.says) != std::string::npos)
+                return *known.means ? std::string(known.means) + " (" + line + ")" : line;
+    return lines.empty() ? "" : lines.back();
+}
 
 bool ParseRate(const std::string& text, Rate* out) {
     const size_t slash = text.find('/');
@@ -152,23 +214,46 @@ Status ProbeVideo(const std::string& path, const DecodeChoices& how, VideoInfo* 
     std::vector<std::string> base = {"ffprobe", "-v", "error", "-select_streams", "v:0"};
     InputOptions(how, &base);
     std::vector<std::string> args = base;
-    for (const char* a : {"-show_entries",
-                          "stream=codec_name,width,height,avg_frame_rate,r_frame_rate,nb_frames:stream_tags=alpha_mode:"
-                          "stream_side_data=rotation:format=format_name",
-                          "-of", "default=noprint_wrappers=1"})
+    // A photo's EXIF orientation comes as a display matrix (rotation and
+    // mirroring) of its one frame, which ffmpeg applies as it does a video's:
+    // its rotation turns the size the frames arrive with.
+    std::string entries =
+        "stream=codec_name,width,height,sample_aspect_ratio,avg_frame_rate,r_frame_rate,nb_frames,duration:"
+        "stream_tags=alpha_mode:stream_side_data=rotation:format=duration,format_name";
+    if (how.still) {
+        entries += ":frame_side_data=rotation";
+        for (const char* a : {"-read_intervals", "%+#1"}) args.push_back(a);
+    }
+    for (const std::string& a : {std::string("-show_entries"), entries, std::string("-of"),
+                                 std::string("default=noprint_wrappers=1")})
         args.push_back(a);
     args.push_back(InputName(how, path));
-    std::string out;
-    if (Status s = RunProbe(args, path, &out); !s.ok()) return s;
+    std::string out, errors;
+    if (Status s = RunProbe(args, path, &out, &errors); !s.ok()) return s;
     const auto kv = ParseKeyValues(out);
     long w = 0, h = 0;
     if (!kv.count("width") || !kv.count("height") || !headless::ParseLong(kv.at("width"), 1, LONG_MAX, &w) ||
-        !headless::ParseLong(kv.at("height"), 1, LONG_MAX, &h))
-        return Fail(kExitInput, "cannot read input '" + path + "': no video stream in it");
-    if (w > 16384 || h > 16384)
-        return Fail(kExitInput, "input '" + path + "' is " + std::to_string(w) + "x" + std::to_string(h) + ", larger than 16384");
+        !headless::ParseLong(kv.at("height"), 1, LONG_MAX, &h)) {
+        // ffprobe finds a stream of 0x0 in a picture whose header it refused.
+        const std::string why = FfmpegProblem(errors);
+        return Fail(kExitInput, "cannot read input '" + path + "': " + (why.empty() ? "no video stream in it" : why));
+    }
     VideoInfo v;
     v.how = how;
+    // Non-square pixels (an anamorphic clip, DV, DVD): the stored width is
+    // widened or narrowed to what the picture's maker saw.
+    long sar_num = 1, sar_den = 1;
+    const std::string sar = kv.count("sample_aspect_ratio") ? kv.at("sample_aspect_ratio") : "";
+    const size_t colon = sar.find(':');
+    if (colon != std::string::npos && headless::ParseLong(sar.substr(0, colon), 1, 1000000, &sar_num) &&
+        headless::ParseLong(sar.substr(colon + 1), 1, 1000000, &sar_den) && sar_num != sar_den) {
+        w = std::max(1L, std::lround(double(w) * double(sar_num) / double(sar_den)));
+        v.shapeNote = "pixels " + std::to_string(sar_num) + ":" + std::to_string(sar_den) + " shown square";
+    } else {
+        sar_num = sar_den = 1;
+    }
+    if (w > 16384 || h > 16384)
+        return Fail(kExitInput, "input '" + path + "' is " + std::to_string(w) + "x" + std::to_string(h) + ", larger than 16384");
     // Footage shot upright on a phone is stored on its side with a display
     // rotation; ffmpeg turns the decoded frames upright, so a quarter turn
     // swaps the sides the frames arrive with.
@@ -177,13 +262,12 @@ Status ProbeVideo(const std::string& path, const DecodeChoices& how, VideoInfo* 
         v.rotation = static_cast<int>(((rotation % 360) + 360) % 360);
         if (v.rotation == 90 || v.rotation == 270) std::swap(w, h);
     }
+    if (sar_num != sar_den)  // after ffmpeg's rotation, which turns the pixels' shape too
+        v.shapeFilter = "scale=" + std::to_string(w) + ":" + std::to_string(h) + ",setsar=1";
     v.width = static_cast<int>(w);
     v.height = static_cast<int>(h);
     v.codec = kv.count("codec_name") ? kv.at("codec_name") : "";
-    // A still image or a stream without timing says 0/0: take 25 like ffmpeg.
-    if (!(kv.count("avg_frame_rate") && ParseRate(kv.at("avg_frame_rate"), &v.rate)) &&
-        !(kv.count("r_frame_rate") && ParseRate(kv.at("r_frame_rate"), &v.rate)))
-        v.rate = Rate{25, 1};
+    v.rate = SamplingRate(kv);
     long frames = -1;
     if (kv.count("nb_frames") && headless::ParseLong(kv.at("nb_frames"), 1, LONG_MAX, &frames)) v.frames = frames;
     v.alpha_side_channel = (v.codec == "vp8" || v.codec == "vp9") && kv.count("TAG:alpha_mode") &&
@@ -192,6 +276,15 @@ Status ProbeVideo(const std::string& path, const DecodeChoices& how, VideoInfo* 
 
     // Matroska and WebM do not store a frame count: count the packets.
     if (v.frames < 0 && !how.still && !how.camera && CountVideoPackets(path, how, &frames).ok()) v.frames = frames;
+    // A variable-rate file's frames spread over more time than their number
+    // at `rate` fills: taken at their times, there are more frames.
+    v.framesAtRate = v.frames;
+    double duration = 0;
+    if (!how.still && !how.camera && kv.count("duration") && headless::ParseDouble(kv.at("duration"), &duration) &&
+        duration > 0 && duration * v.rate.Value() < double(LONG_MAX / 2)) {
+        const long timed = std::lround(duration * v.rate.Value());
+        if (v.frames < 0 || timed > v.frames + 1) v.framesAtRate = timed;
+    }
     *info = v;
     return Status::Ok();
 }
@@ -224,8 +317,12 @@ std::vector<std::string> DecodeCommand(const std::string& path, const VideoInfo&
     a.push_back(InputName(info.how, path));
     for (const char* x : {"-map", "0:v:0", "-an", "-sn", "-dn"}) a.push_back(x);
     // Numbers and fixed words only: never outside text in a filter graph.
-    std::string filters = info.how.keyFilter;
-    if (resample != nullptr) filters += (filters.empty() ? "" : ",") + std::string("fps=") + resample->Text();
+    std::string filters = info.shapeFilter;
+    if (!info.how.keyFilter.empty()) filters += (filters.empty() ? "" : ",") + info.how.keyFilter;
+    // Frames at their presentation times: a variable-rate file keeps its
+    // timing, a constant-rate one passes unchanged.
+    const Rate* rate = resample != nullptr ? resample : info.how.still || info.how.camera ? nullptr : &info.rate;
+    if (rate != nullptr) filters += (filters.empty() ? "" : ",") + std::string("fps=") + rate->Text();
     if (!filters.empty()) {
         a.push_back("-vf");
         a.push_back(filters);

@@ -26,6 +26,11 @@ struct Rate {
 // "25", "29.97" or "30000/1001"; positive and finite.
 bool ParseRate(const std::string& text, Rate* out);
 
+// What ffmpeg or ffprobe said went wrong, from its standard error: the line
+// that names the problem (not the generic last one), without the "[demuxer @
+// 0x...]" tags, in plain words where we know them. Empty when it said nothing.
+std::string FfmpegProblem(const std::string& errors);
+
 // ffmpeg reads a name with a known prefix ("http:", "pipe:", "concat:",
 // "subfile:") as a protocol and a leading "-" as an option; with the file
 // protocol spelled out, any name (spaces, quotes, `;`, colons) is only ever
@@ -46,10 +51,19 @@ struct DecodeChoices {
 };
 
 struct VideoInfo {
-    int width = 0, height = 0;  // as decoded: upright, after the display rotation
+    int width = 0, height = 0;  // as decoded: upright, after the display rotation, square pixels
     int rotation = 0;           // the display rotation ffmpeg applies, degrees (0, 90, 180, 270)
+    // A filter (numbers and fixed words) that shows the picture as its maker
+    // saw it: non-square pixels widened or narrowed to square ones (ffmpeg
+    // applies a rotation or a photo's EXIF orientation itself).
+    std::string shapeFilter;
+    std::string shapeNote;  // for Describe: "pixels 2:1 shown square"
+    // The rate frames are taken at: a variable-rate file is sampled at its
+    // presentation times, one frame every 1/rate s (a constant-rate one
+    // gives each stored frame once).
     Rate rate;
-    long frames = -1;  // -1: the container does not say
+    long frames = -1;      // frames stored; -1: the container does not say
+    long framesAtRate = -1;  // frames taken at `rate` over the file's duration; -1: unknown
     std::string codec;
     // VP8/VP9 keep alpha in a side channel that only libvpx's own decoders
     // read; ffmpeg's built-in ones drop it.
@@ -63,7 +77,9 @@ struct VideoInfo {
 };
 
 // Runs ffprobe on the first video stream. kExitInput with ffprobe's message
-// when the file cannot be read or has no video.
+// when the file cannot be read or has no video: the line that names the
+// problem, in plain words where we know them (a clip cut before its index is
+// incomplete; a header that claims an impossible size says that size).
 Status ProbeVideo(const std::string& path, const DecodeChoices& how, VideoInfo* info);
 
 // The video packets of the first video stream, counted by reading the file
@@ -71,10 +87,11 @@ Status ProbeVideo(const std::string& path, const DecodeChoices& how, VideoInfo* 
 // kExitInput with ffprobe's message when the file cannot be read.
 Status CountVideoPackets(const std::string& path, const DecodeChoices& how, long* packets);
 
-// Decodes to raw RGBA frames (top row first) on stdout, at the file's size;
+// Decodes to raw RGBA frames (top row first) on stdout, at info's size;
 // looped (how.loop) with -stream_loop unless info.loop_by_restart.
-// `resample` (may be null) converts to another frame rate by dropping or
-// repeating frames; max_frames > 0 stops early.
+// Frames are taken at their presentation times, at `resample` when given
+// (dropping or repeating frames) or else at info.rate, so a variable-rate
+// file keeps its timing; max_frames > 0 stops early.
 std::vector<std::string> DecodeCommand(const std::string& path, const VideoInfo& info, const Rate* resample,
                                        long max_frames);
 

@@ -39,8 +39,9 @@ int Run(int argc, char** argv) {
             return kExitUsage;
         }
         run.options.sets.insert(run.options.sets.begin(), snapshot.begin(), snapshot.end());
+        run.options.setsFromSnapshot = snapshot.size();
         if (!ReadMotionFile(o.paramsFile, &run.motion, &error)) {
-            std::fprintf(stderr, "nacrel-render: %s\n", error.c_str());
+            std::fprintf(stderr, "nacrel-render: %s\n", headless::Printable(error).c_str());
             return kExitUsage;
         }
     }

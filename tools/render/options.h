@@ -35,6 +35,7 @@ struct Options {
 
     std::string paramsFile;         // a parameter snapshot, applied before the --set ones
     std::vector<std::string> sets;  // "Name=Value", in order
+    size_t setsFromSnapshot = 0;    // the first ones came from paramsFile
     KeySpec key;                    // keying of a video or still input
     bool backgroundGiven = false;
     Background background;

@@ -54,9 +54,15 @@ Status CheckInputAndOutput(const Options& options, bool output_sequence);
 Status CheckNotTheInput(const std::string& input, bool input_sequence, const std::string& output,
                         bool output_sequence);
 
-// Resolves every --set against the plug-in's parameters (usage errors list
-// the valid names or items) without sending anything.
-Status ResolveSettings(const std::vector<headless::ParamInfo>& params, const std::vector<std::string>& sets,
+// A plug-in that fails to start or to render its first frame at a size it
+// was given by the input (no --size) is most likely refusing that size: the
+// message says so and how to choose another. Other statuses pass unchanged.
+Status WithSizeHint(const Options& options, const InputPlan& plan, Status status);
+
+// Resolves the snapshot's settings and every --set against the plug-in's
+// parameters (usage errors list the valid names or items, and name the
+// snapshot file for its settings) without sending anything.
+Status ResolveSettings(const std::vector<headless::ParamInfo>& params, const Options& options,
                        std::vector<headless::ParamSetting>* out);
 Status ApplySettings(HostSession& session, const std::vector<headless::ParamSetting>& settings);
 

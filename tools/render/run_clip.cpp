@@ -34,9 +34,9 @@ Status RenderClip(const RunContext& run) {
 
     std::unique_ptr<HostSession> session;
     if (Status s = HostSession::Open(run.pluginPath, run.warn, &session); !s.ok()) return s;
-    if (Status s = session->Instantiate(plan.width, plan.height); !s.ok()) return s;
+    if (Status s = session->Instantiate(plan.width, plan.height); !s.ok()) return WithSizeHint(o, plan, s);
     std::vector<headless::ParamSetting> settings;
-    if (Status s = ResolveSettings(session->Params(), o.sets, &settings); !s.ok()) return s;
+    if (Status s = ResolveSettings(session->Params(), o, &settings); !s.ok()) return s;
     if (Status s = ApplySettings(*session, settings); !s.ok()) return s;
     ClipMotion motion;
     if (Status s = PrepareMotion(run, session->Params(), settings, &motion); !s.ok()) return s;
@@ -71,7 +71,7 @@ Status RenderClip(const RunContext& run) {
         if (Status s = session->RenderFrame(frame, input, clock.Seconds(frame), float(motion.bpm), clock.BarPhase(frame),
                                             &output);
             !s.ok())
-            return s;
+            return frame == 0 ? WithSizeHint(o, plan, s) : s;
         if (Status s = sink->Write(output); !s.ok()) return s;
         progress.Step(frame + 1);
     }

@@ -145,13 +145,25 @@ Status PlanInput(const Options& o, bool picture, int default_width, int default_
     return Status::Ok();
 }
 
-Status ResolveSettings(const std::vector<ParamInfo>& params, const std::vector<std::string>& sets,
-                       std::vector<ParamSetting>* out) {
+Status WithSizeHint(const Options& o, const InputPlan& plan, Status status) {
+    const InputKind kind = ClassifyInput(o.input);
+    if (status.ok() || status.code != kExitPlugin || o.width != 0 || kind == InputKind::kSynthetic ||
+        kind == InputKind::kSyntheticOpaque)
+        return status;
+    status.message += " at " + std::to_string(plan.width) + "x" + std::to_string(plan.height) +
+                      ", the size of the input '" + o.input +
+                      "': larger or narrower than the plug-in takes? Give --size WxH (say 1280x720) and the input "
+                      "is fitted inside";
+    return status;
+}
+
+Status ResolveSettings(const std::vector<ParamInfo>& params, const Options& o, std::vector<ParamSetting>* out) {
     out->clear();
-    for (const std::string& text : sets) {
+    for (size_t i = 0; i < o.sets.size(); ++i) {
         ParamSetting setting;
         std::string error;
-        if (!headless::ResolveSetting(params, text, headless::OutOfRange::kRefuse, &setting, &error)) return Fail(kExitUsage, error);
+        if (!headless::ResolveSetting(params, o.sets[i], headless::OutOfRange::kRefuse, &setting, &error))
+            return Fail(kExitUsage, (i < o.setsFromSnapshot ? o.paramsFile : "--set") + ": " + error);
         out->push_back(setting);
     }
     return Status::Ok();

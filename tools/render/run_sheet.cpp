@@ -33,12 +33,12 @@ Status RenderSheet(const RunContext& run) {
     std::unique_ptr<HostSession> session;
     if (Status s = HostSession::Open(run.pluginPath, run.warn, &session); !s.ok()) return s;
     // A first instance tells the parameters (display names need one).
-    if (Status s = session->Instantiate(plan.width, plan.height); !s.ok()) return s;
+    if (Status s = session->Instantiate(plan.width, plan.height); !s.ok()) return WithSizeHint(o, plan, s);
     if (Status s = session->Deinstantiate(); !s.ok()) return s;
     const std::vector<ParamInfo>& params = session->Params();
 
     std::vector<ParamSetting> base;
-    if (Status s = ResolveSettings(params, o.sets, &base); !s.ok()) return s;
+    if (Status s = ResolveSettings(params, o, &base); !s.ok()) return s;
     const bool defaults = o.sheetRows.empty() && o.sheetCols.empty();
     SheetAxis rows, cols;
     std::string error;
@@ -50,6 +50,10 @@ Status RenderSheet(const RunContext& run) {
     const std::string col_spec = defaults ? "Palette" : o.sheetCols;
     if (!row_spec.empty() && !ParseAxis(params, row_spec, &rows, &error)) return Fail(kExitUsage, error);
     if (!col_spec.empty() && !ParseAxis(params, col_spec, &cols, &error)) return Fail(kExitUsage, error);
+    // Each tile would show the column's value under both captions.
+    if (!rows.settings.empty() && !cols.settings.empty() && rows.settings[0].index == cols.settings[0].index)
+        return Fail(kExitUsage, "--rows and --cols both set " + rows.title +
+                                    ": a sheet shows two different parameters (or give one axis only)");
     // A missing axis is one unlabelled row or column.
     auto step = [](const SheetAxis& axis, int i) -> const ParamSetting* {
         return axis.settings.empty() ? nullptr : &axis.settings[size_t(i)];
@@ -112,7 +116,7 @@ Status RenderSheet(const RunContext& run) {
                 if (Status s = session->RenderFrame(f, inputs[size_t(f)], clock.Seconds(f), float(o.bpm),
                                                     clock.BarPhase(f), &output);
                     !s.ok())
-                    return s;
+                    return done == 0 ? WithSizeHint(o, plan, s) : s;
                 progress.Step(++done);
             }
             if (Status s = session->Deinstantiate(); !s.ok()) return s;

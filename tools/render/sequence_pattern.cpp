@@ -1,5 +1,7 @@
 #include "render/sequence_pattern.h"
 
+#include "headless/cli_parse.h"
+
 namespace render {
 
 bool SequencePattern::Parse(const std::string& text, SequencePattern* out) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "headless/image_ops.h"
 #include "headless/png_io.h"
@@ -24,6 +25,23 @@ std::string Extension(const std::string& path) {
     std::string ext = path.substr(dot + 1);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext;
+}
+
+// The highest number of a file in the pattern's folder that the pattern
+// names; -1 for none, or when the number is part of a folder's name.
+long LastNumberInFolder(const SequencePattern& pattern) {
+    std::string folder;
+    if (!pattern.FolderPart(&folder)) return -1;
+    std::error_code error;
+    long last = -1;
+    for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, error), end; !error && it != end;
+         it.increment(error)) {
+        long number = -1;
+        if (pattern.Matches(folder + it->path().filename().string(), &number) && number > last &&
+            IsFile(pattern.Format(number)))
+            last = number;
+    }
+    return last;
 }
 
 Status ReadPngFrame(const std::string& path, int* w, int* h, std::vector<uint8_t>* rgba) {
@@ -139,6 +157,12 @@ Status OpenSequenceSource(const std::string& text, std::unique_ptr<FrameSource>*
     if (!FindSequence(pattern, &first, &count))
         return Fail(kExitInput, "cannot read input '" + text + "': no " + pattern.Format(0) + " to " +
                                     pattern.Format(4) + " to start the sequence");
+    // A gap is a lost frame, not the end: the sequence would stop short.
+    const long last = LastNumberInFolder(pattern);
+    if (last >= first + count)
+        return Fail(kExitInput, "cannot read input '" + text + "': " + pattern.Format(first + count) +
+                                    " is missing (the sequence runs from " + pattern.Format(first) + " to " +
+                                    pattern.Format(last) + ")");
     int w = 0, h = 0;
     std::vector<uint8_t> probe;
     if (Status s = ReadPngFrame(pattern.Format(first), &w, &h, &probe); !s.ok()) return s;

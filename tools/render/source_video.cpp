@@ -41,7 +41,8 @@ public:
     std::string Describe() const override {
         std::string s = (info_.how.camera ? "camera " : "") + path_ + " (" + info_.codec +
                         (info_.alpha_side_channel ? " with alpha" : "") + (info_.how.keyFilter.empty() ? "" : ", keyed") +
-                        (info_.rotation != 0 ? ", turned " + std::to_string(info_.rotation) + " degrees upright" : "");
+                        (info_.rotation != 0 ? ", turned " + std::to_string(info_.rotation) + " degrees upright" : "") +
+                        (info_.shapeNote.empty() ? "" : ", " + info_.shapeNote);
         if (info_.frames > 0) s += ", " + std::to_string(info_.frames) + " frames";
         return s + " at " + info_.rate.Text() + " fps)";
     }
@@ -99,7 +100,7 @@ Status OpenVideoSource(const std::string& path, const Rate* resample, long max_f
 
     VideoInfo info;
     if (Status s = ProbeVideo(path, how, &info); !s.ok()) return s;
-    long length = how.loop ? -1 : info.frames;
+    long length = how.loop ? -1 : info.framesAtRate;
     if (resample != nullptr && length > 0)
         length = std::lround(double(length) * resample->Value() / info.rate.Value());
     if (max_frames > 0 && (length < 0 || length > max_frames)) length = max_frames;

@@ -188,6 +188,42 @@ void SecondContextEpisode(headless::Plugin& plugin, headless::GlContext& home, S
     other.reset();
 }
 
+// The warm-up tour, before the first frame of the soak: at every size in turn
+// every sweep step and material and a few jumps (with the extra instance),
+// each followed by the rest at the reference size with every lazily made
+// resource in use, as every epoch ends; the second context once. It ends at
+// the reference size at rest. Returns the host time reached.
+double WarmUpTour(headless::Plugin& plugin, headless::GlContext& context, const std::vector<headless::ParamInfo>& params,
+                  const Options& options, Slot& main, Faults& faults) {
+    Schedule tour(params, Schedule(params, 1, options.seed).UnsqueezedEpoch(), options.seed);
+    const std::pair<int, int> reference = options.sizes.front();
+    double seconds = 0;
+    long frame = 0;
+    auto play = [&](long step) {
+        seconds = tour.HostTime(frame++, seconds);
+        main.Send(tour.ValuesFor(step));
+        main.Frame(seconds);
+    };
+    for (std::size_t i = 1; i <= options.sizes.size(); ++i) {
+        const std::pair<int, int>& size = options.sizes[i % options.sizes.size()];
+        main.Resize(size.first, size.second);
+        for (long step = 0; step < tour.JumpsStart(); ++step) play(step);
+        Slot extra(plugin, faults, "extra instance");
+        if (extra.Open(size.first, size.second))
+            for (int j = 0; j < 4; ++j) {
+                play(tour.JumpsStart() + j);
+                extra.Send(tour.RandomValues());
+                extra.Frame(seconds);
+            }
+        extra.Close();
+        if (i == 1) SecondContextEpisode(plugin, context, tour, seconds, faults);
+        main.Resize(reference.first, reference.second);
+        for (long step = tour.RestStart(); step < tour.RestStart() + Schedule::kEverythingFrames + 1; ++step) play(step);
+    }
+    if (!options.quiet) std::printf("warm-up tour: %ld frames through every state of the schedule\n", frame);
+    return seconds;
+}
+
 }  // namespace
 
 Outcome RunSoak(const Options& options) {
@@ -215,14 +251,21 @@ Outcome RunSoak(const Options& options) {
 
     Faults faults;
     Schedule schedule(params, options.sampleEvery, options.seed);
-    std::size_t sizeIndex = 0;
-    auto size = [&] { return options.sizes[sizeIndex % options.sizes.size()]; };
+    // Every sample is taken in one state: the long-lived instance alone, at
+    // the reference size (the first), after the epoch's rest. The sizes
+    // cycle every resizeEvery frames outside the rest.
+    const std::pair<int, int> reference = options.sizes.front();
+    auto sizeAt = [&](long frame) {
+        if (schedule.PhaseOf(frame) == Phase::kRest) return reference;
+        return options.sizes[static_cast<std::size_t>(frame / options.resizeEvery) % options.sizes.size()];
+    };
 
     Slot main(*plugin, faults, "instance");
     Slot extra(*plugin, faults, "extra instance");
-    if (main.Open(size().first, size().second)) {
+    if (main.Open(reference.first, reference.second)) {
+        double seconds = WarmUpTour(*plugin, *context, params, options, main, faults);
         if (!options.quiet) PrintTableHeader(stdout);
-        double seconds = 0;
+        std::pair<int, int> size = reference;
         double windowMs = 0;
         long windowFrames = 0;
         for (long frame = 0; frame < options.frames; ++frame) {
@@ -230,14 +273,14 @@ Outcome RunSoak(const Options& options) {
                 out.interrupted = true;
                 break;
             }
-            if (frame > 0 && frame % options.resizeEvery == 0) {
-                ++sizeIndex;
-                main.Resize(size().first, size().second);
-                extra.Resize(size().first, size().second);
+            if (sizeAt(frame) != size) {
+                size = sizeAt(frame);
+                main.Resize(size.first, size.second);
+                extra.Resize(size.first, size.second);
             }
             const EpochEvents events = schedule.EventsOf(frame);
             if (events.secondContext) SecondContextEpisode(*plugin, *context, schedule, seconds, faults);
-            if (events.createExtra) extra.Open(size().first, size().second);
+            if (events.createExtra) extra.Open(size.first, size.second);
             if (events.destroyExtra) extra.Close();
 
             seconds = schedule.HostTime(frame, seconds);
@@ -249,7 +292,10 @@ Outcome RunSoak(const Options& options) {
                 extra.Frame(seconds);
             }
 
-            if ((frame + 1) % options.sampleEvery == 0 || frame + 1 == options.frames) {
+            // Only at an epoch's end: frames after the last whole epoch are
+            // soaked but not sampled.
+            if ((frame + 1) % options.sampleEvery == 0) {
+                extra.Close();  // never alive in the rest; a sample sees one instance, whatever the schedule
                 main.CheckPremultiplied();
                 out.samples.push_back(TakeSample(frame + 1, windowMs / static_cast<double>(windowFrames)));
                 if (!options.quiet) PrintTableRow(stdout, out.samples.back());

@@ -43,6 +43,11 @@ int Schedule::IndexOf(const char* name) const {
     return -1;
 }
 
+long Schedule::UnsqueezedEpoch() const {
+    const long materials = material_ >= 0 ? static_cast<long>(params_[material_].items.size()) * kFramesPerMaterial : 0;
+    return std::max({3 * static_cast<long>(sweep_.size()), 6 * materials, 6 * kRestFrames});
+}
+
 Phase Schedule::PhaseOf(long frame) const {
     const long p = frame % epoch_;
     if (p < materialsStart_) return Phase::kSweep;
@@ -112,7 +117,7 @@ const std::vector<float>& Schedule::ValuesFor(long frame) {
         }
         case Phase::kRest:
             for (std::size_t i = 0; i < n; ++i) values_[i] = Default(i);
-            if (p - restStart_ < 2) {
+            if (p - restStart_ < kEverythingFrames) {
                 // Every resource made on first use exists before each sample,
                 // whatever the random phases happened to choose.
                 if (renderScale_ >= 0 && !params_[renderScale_].items.empty())

@@ -14,6 +14,13 @@
 //              so each sample finds the long-lived instance in the same state.
 // Host time cycles through running, stalling, jumping back and jumping forward
 // in segments of a few dozen frames, independently of the epoch.
+//
+// Before the first frame the soak takes a warm-up tour of every state the
+// schedule can reach (soak_run.cpp): at every size, the sweep and materials
+// of an epoch long enough that nothing is squeezed, the extra instance, and
+// the rest at the reference size with every lazily made resource in use; the
+// second context once. So what is made on first use, or kept from one size
+// into the rest, is made before any sample, whatever the interval.
 #pragma once
 
 #include <random>
@@ -39,6 +46,15 @@ public:
 
     Phase PhaseOf(long frame) const;
     EpochEvents EventsOf(long frame) const;
+
+    // The shortest epoch whose sweep and materials take every step (a
+    // schedule of that length is the warm-up tour's).
+    long UnsqueezedEpoch() const;
+    // Where this epoch's jumps and rest begin; the rest's first
+    // kEverythingFrames frames have every lazily made resource in use.
+    long JumpsStart() const { return jumpsStart_; }
+    long RestStart() const { return restStart_; }
+    static constexpr long kEverythingFrames = 2;
 
     // The parameter values for the long-lived instance in `frame` (one value
     // per parameter, index order). Jumps keep the previous frame's values and

@@ -396,7 +396,9 @@ TEST(LiveCli, BenchScriptsReloadModulateSplitAndRecord) {
          "6 reload {nacrel}\n7 save {dir}/look.json\n",
          {"--frames", "8", "--check"},
          [&](const ToolRun& run) {
-             EXPECT_EQ(run.exitCode, 0) << Show(run);
+             // The run goes on to its end, then says the reload failed (exit 1).
+             EXPECT_EQ(run.exitCode, 1) << Show(run);
+             EXPECT_NE(run.err.find("error: the reload at frame 3 failed: "), std::string::npos) << Show(run);
              EXPECT_NE(run.err.find("reloaded Headless Fake"), std::string::npos) << Show(run);
              EXPECT_NE(run.err.find("not a whole plug-in"), std::string::npos) << Show(run);
              EXPECT_NE(run.err.find("reloaded Orvo Nacrel"), std::string::npos) << Show(run);
@@ -468,12 +470,12 @@ TEST(LiveCli, BenchScriptsReloadModulateSplitAndRecord) {
              EXPECT_EQ(first.rgba[(size_t(kH - 3) * kW + 2) * 4 + 3], 0);
              EXPECT_EQ(first.rgba[(size_t(kH - 3) * kW + kW - 3) * 4 + 3], 255);
          }},
-        {"a dying encoder stops the recording, keeps the window and leaves no file", HEADLESS_FAKE_PLUGIN, "",
+        {"a dying encoder ends the unattended run with exit 4, in order, and leaves no file", HEADLESS_FAKE_PLUGIN, "",
          {"--frames", "12", "--record", dir / "lost.mp4", "--check"},
          [&](const ToolRun& run) {
-             EXPECT_EQ(run.exitCode, 0) << Show(run);
-             EXPECT_NE(run.err.find("recording stopped, nothing kept"), std::string::npos) << Show(run);
-             EXPECT_NE(run.err.find("every GL object released (12 frames)"), std::string::npos) << Show(run);
+             EXPECT_EQ(run.exitCode, 4) << Show(run);
+             EXPECT_NE(run.err.find("error: recording stopped, nothing kept"), std::string::npos) << Show(run);
+             EXPECT_NE(run.err.find("every GL object released"), std::string::npos) << Show(run);
              EXPECT_FALSE(std::filesystem::exists(dir / "lost.mp4"));
          },
          true},
