@@ -9,8 +9,9 @@ namespace nacrel {
 
 inline constexpr const char* kLookHeights = R"GLSL(
 // Smooth height: the field's luma over a wide disc (two rings of 12 taps, at 4
-// and 9 field texels).
-float smoothH(vec2 p)
+// and 9 field texels). Evaluated on the pre pass's field stage, a grid twice as
+// fine as the field; everything else reads it back through smoothH.
+float smoothHTaps(vec2 p)
 {
     vec2 e = fieldTexel;
     float sum = 3.0 * field(p).a;
@@ -23,6 +24,13 @@ float smoothH(vec2 p)
     }
     return sum / weight;
 }
+
+// The smooth height between the stage's texels, filtered. On the field's own
+// grid the filtered read strays from the taps by up to about 2/255 in the
+// picture; on a grid twice as fine by a quarter of that.
+float smoothH(vec2 p) { return preFieldAt(p).r; }
+
+vec4 fxPreField(vec2 uv) { return vec4(smoothHTaps(uv), 0.0, 0.0, 0.0); }
 
 // Fine height: the input's luma over a five-tap cross of radius r pixels.
 float heightAt(vec2 p, float r)
@@ -66,8 +74,9 @@ vec4 fxPre(vec2 uv)
     vec2 w = nacrelWarp(uv, preset, time * Flow);
     vec2 wuv = uv + toUV(w) * (preset == 2 ? 0.006 : 0.014);
     // The slope enters the main pass only through Liquid: with Liquid at exactly 0
-    // it has no weight there, and its hundred field taps are left out. Any other
-    // value a host sends, below the range too, gets the slope.
+    // it has no weight there, and its four reads are left out. Any other
+    // value a host sends, below the range too, gets the slope. The smooth height
+    // comes from the field stage, four filtered reads.
     if (Liquid == 0.0) return vec4(w, 0.0, 0.0);
     vec2 f = fieldTexel * 5.0;
     vec2 gsm = vec2(smoothH(wuv + vec2(f.x, 0.0)) - smoothH(wuv - vec2(f.x, 0.0)),
