@@ -43,7 +43,7 @@ protected:
     // smooth work on the fields that the pre pass would otherwise repeat at every
     // one of its pixels; a denser grid brings the filtered reads closer to the
     // function between its texels.
-    void EnablePreField(int density = 2);
+    void EnablePreField(int density = 1);
     void EnableState(float stateScale = 1.0f, int iterations = 1);
     void EnableHistory(int count, float historyScale = 0.5f, float intervalSeconds = 0.1f);
 

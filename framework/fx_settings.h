@@ -15,7 +15,7 @@ struct PreSettings {
     // A field stage ahead of the pre pass: fxPreField once per field texel,
     // read back filtered as preFieldTex by the pre, state and main programs.
     bool fieldStage = false;
-    int fieldStageDensity = 2;  // stage texels per field texel along each axis
+    int fieldStageDensity = 1;  // stage texels per field texel along each axis
 };
 
 struct StateSettings {

@@ -66,8 +66,8 @@ TEST_F(MemoryTest, PreTargetSizeAndFormat) {
     }
 }
 
-// The field stage draws fxPreField on a grid twice as fine as the field (the
-// default density), in full floats, before
+// The field stage draws fxPreField once per field texel (the default density),
+// in full floats, before
 // the pre pass, which reads it filtered. fxPreField writes a plane, so filtered
 // reads between texel centres give the plane exactly; its z, far beyond what a
 // half float resolves next to 1, shows the stage keeps full precision.
@@ -88,13 +88,13 @@ TEST_F(MemoryTest, PreFieldStageIsDrawnPerFieldTexelAndReadFilteredByThePrePass)
 
     const fx::RenderTarget& field = e.Memory().PreFieldTarget();
     ASSERT_TRUE(field.Exists());
-    EXPECT_EQ(field.Width(), 960) << "two stage texels per field texel";
-    EXPECT_EQ(field.Height(), 2 * kFieldHeight);
+    EXPECT_EQ(field.Width(), 480);
+    EXPECT_EQ(field.Height(), kFieldHeight);
     EXPECT_EQ(field.Format(), static_cast<GLenum>(GL_RGBA32F));
-    for (const auto& at : {std::array<int, 2>{0, 0}, {959, 539}, {200, 100}}) {
+    for (const auto& at : {std::array<int, 2>{0, 0}, {479, 269}, {200, 100}}) {
         const auto t = ReadTexel(field, at[0], at[1]);
-        EXPECT_NEAR(t[0], (at[0] + 0.5f) / 960 * 2.0f, 1e-6f);
-        EXPECT_NEAR(t[1], (at[1] + 0.5f) / (2 * kFieldHeight) * 2.0f, 1e-6f);
+        EXPECT_NEAR(t[0], (at[0] + 0.5f) / 480 * 2.0f, 1e-6f);
+        EXPECT_NEAR(t[1], (at[1] + 0.5f) / kFieldHeight * 2.0f, 1e-6f);
         EXPECT_FLOAT_EQ(t[2], 1.0f + 1.0f / 65536.0f);
     }
     // The pre target (1280 x 720) between field texels: the plane, filtered.
