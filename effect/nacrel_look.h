@@ -50,9 +50,14 @@ vec2 smoothHSlope(vec2 p)
 {
     vec2 e = fieldTexel;
     if (any(lessThan(p, e * 15.0)) || any(greaterThan(p, 1.0 - e * 15.0))) {
-        vec2 f = e * 5.0;
-        return vec2(smoothHTaps(p + vec2(f.x, 0.0)) - smoothHTaps(p - vec2(f.x, 0.0)),
-                    smoothHTaps(p + vec2(0.0, f.y)) - smoothHTaps(p - vec2(0.0, f.y)));
+        // A loop over the four ends rather than four calls: kept a loop, the
+        // branch stays a branch instead of being flattened into every pixel.
+        vec4 ends;
+        for (int k = 0; k < 4; ++k) {
+            float s = (k % 2 == 0) ? 5.0 : -5.0;
+            ends[k] = smoothHTaps(p + (k < 2 ? vec2(s * e.x, 0.0) : vec2(0.0, s * e.y)));
+        }
+        return vec2(ends[0] - ends[1], ends[2] - ends[3]);
     }
     vec2 sum = 3.0 * preFieldAt(p).yz;
     float weight = 3.0;
