@@ -24,11 +24,14 @@ void main()
     float floorShadow = 0.0;
     vec3 env = vec3(0.0);
     vec3 floorLight = vec3(0.0);
+    bool lit = false;  // env and floorLight read, once the first piece reaches this pixel
+    // Where the effect is opaque, what lies behind it adds nothing: it is
+    // composited under f with weight 1 - f.a = 0.
+    bool hidesBehind = f.a >= 1.0;
 )GLSL";
 
 // The pieces of this pixel's tile, in index order: four words of 24 bits, kept as
-// exact integers in a float texture. A tile without pieces skips the environment
-// taps too. One loop over the set bits of all four words, not a loop per word: a
+// exact integers in a float texture. One loop over the set bits of all four words, not a loop per word: a
 // software renderer runs the body of a loop once more, masked, when it ends.
 inline constexpr const char* kDebrisDrawTileLoopOpen = R"GLSL(
     // Integer division of non-negative values only; the words are clamped to 24 bits
@@ -36,7 +39,6 @@ inline constexpr const char* kDebrisDrawTileLoopOpen = R"GLSL(
     ivec2 tile = clamp(ivec2(max(floor(gl_FragCoord.xy - tileOrigin), 0.0)) / TILE, ivec2(0),
                        textureSize(tileTex, 0) - 1);
     vec4 pieces = texelFetch(tileTex, tile, 0);
-    if (pieces != vec4(0.0)) environment(env, floorLight);
     uvec4 bits = uvec4(clamp(pieces, 0.0, 16777215.0));
     uint words[4] = uint[4](bits.x, bits.y, bits.z, bits.w);
     int w = 0;
@@ -59,6 +61,7 @@ inline constexpr const char* kDebrisDrawPiece = R"GLSL(
         vec4 s2 = texelFetch(s2Tex, at, 0);
         vec4 s3 = texelFetch(s3Tex, at, 0);
         float z = s3.x;
+        if (hidesBehind && z >= -0.05) continue;  // behind the opaque effect, shadow included
 
         Reach r = pieceReach(s0, s2, z);
         float persp = r.persp;
@@ -134,6 +137,11 @@ inline constexpr const char* kDebrisDrawPieceLook = R"GLSL(
         p.lf = vec2(p.l.x / p.fore, p.l.y);
         p.tuv = clamp(p.lf * 0.5 + 0.5, 0.02, 0.98);
 
+        // The light around the pixel, read only where a piece gets this far.
+        if (!lit) {
+            environment(env, floorLight);
+            lit = true;
+        }
         Look k;
         k.m = 0.0;
         k.c = vec4(0.0);

@@ -33,6 +33,7 @@ Nacrel::Nacrel(const std::string& look) {
     AddRange("Volume_3D", 0.0f, 1.0f, 0.0f);
 
     EnablePre(0.5f, 1036800.0);
+    EnablePreField(1);  // the smooth height and the differences of its slope, per field texel
 
     constexpr int kMake3D = 0;
     constexpr int kOwnDebrisMaterial = fx::DebrisMaterialRow("Viscous");

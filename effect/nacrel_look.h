@@ -11,7 +11,7 @@ namespace nacrel {
 inline constexpr const char* kLookHeights = R"GLSL(
 // Smooth height: the field's luma over a wide disc (two rings of 12 taps, at 4
 // and 9 field texels).
-float smoothH(vec2 p)
+float smoothHTaps(vec2 p)
 {
     vec2 e = fieldTexel;
     float sum = 3.0 * field(p).a;
@@ -20,6 +20,52 @@ float smoothH(vec2 p)
         float angle = float(i) * 0.5236 + 0.26;
         vec2 d = vec2(cos(angle), sin(angle));
         sum += 1.5 * field(p + d * e * 4.0).a + field(p + d * e * 9.0).a;
+        weight += 2.5;
+    }
+    return sum / weight;
+}
+
+// The pre pass's field stage, one texel per field texel: x the smooth height at
+// the texel, yz the field's luma 5 texels right minus 5 left, and up minus down.
+vec4 fxPreField(vec2 uv)
+{
+    ivec2 n = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(maskField, 0) - 1;
+    float dx = texelFetch(maskField, clamp(n + ivec2(5, 0), ivec2(0), last), 0).a -
+               texelFetch(maskField, clamp(n - ivec2(5, 0), ivec2(0), last), 0).a;
+    float dy = texelFetch(maskField, clamp(n + ivec2(0, 5), ivec2(0), last), 0).a -
+               texelFetch(maskField, clamp(n - ivec2(0, 5), ivec2(0), last), 0).a;
+    return vec4(smoothHTaps(uv), dx, dy, 0.0);
+}
+
+// The smooth height between field texels, read filtered from the stage: for the
+// shading of Detail, where it strays from the taps far below what shows.
+float smoothH(vec2 p) { return preFieldAt(p).x; }
+
+// smoothHTaps(p + 5 texels) - smoothHTaps(p - 5 texels) across and up: the same
+// disc of filtered taps over the stage's differences, which is the same sum in
+// another order (the shifts are whole texels, so both ends of a difference are
+// filtered with the same weights), at a quarter of the taps. Within 15 texels of
+// an edge, where the taps' clamp to the picture breaks that, the four discs.
+vec2 smoothHSlope(vec2 p)
+{
+    vec2 e = fieldTexel;
+    if (any(lessThan(p, e * 15.0)) || any(greaterThan(p, 1.0 - e * 15.0))) {
+        // A loop over the four ends rather than four calls: kept a loop, the
+        // branch stays a branch instead of being flattened into every pixel.
+        vec4 ends;
+        for (int k = 0; k < 4; ++k) {
+            float s = (k % 2 == 0) ? 5.0 : -5.0;
+            ends[k] = smoothHTaps(p + (k < 2 ? vec2(s * e.x, 0.0) : vec2(0.0, s * e.y)));
+        }
+        return vec2(ends[0] - ends[1], ends[2] - ends[3]);
+    }
+    vec2 sum = 3.0 * preFieldAt(p).yz;
+    float weight = 3.0;
+    for (int i = 0; i < 12; ++i) {
+        float angle = float(i) * 0.5236 + 0.26;
+        vec2 d = vec2(cos(angle), sin(angle));
+        sum += 1.5 * preFieldAt(p + d * e * 4.0).yz + preFieldAt(p + d * e * 9.0).yz;
         weight += 2.5;
     }
     return sum / weight;
@@ -67,12 +113,10 @@ vec4 fxPre(vec2 uv)
     vec2 w = nacrelWarp(uv, preset, time * Flow);
     vec2 wuv = uv + toUV(w) * (preset == PRESET_MERCURY ? 0.006 : 0.014);
     // The slope enters the main pass only through Liquid: with Liquid at exactly 0
-    // it has no weight there, and its hundred field taps are left out. Any other
+    // it has no weight there, and its taps are left out. Any other
     // value a host sends, below the range too, gets the slope.
     if (Liquid == 0.0) return vec4(w, 0.0, 0.0);
-    vec2 f = fieldTexel * 5.0;
-    vec2 gsm = vec2(smoothH(wuv + vec2(f.x, 0.0)) - smoothH(wuv - vec2(f.x, 0.0)),
-                    smoothH(wuv + vec2(0.0, f.y)) - smoothH(wuv - vec2(0.0, f.y))) * 0.75;
+    vec2 gsm = smoothHSlope(wuv) * 0.75;
     return vec4(w, gsm);
 }
 )GLSL";

@@ -25,6 +25,7 @@ void EffectUniforms::Resolve(const host::Program& p, const std::vector<host::Par
     stateIter = p.Location("stateIter");
     preTex = p.Location("preTex");
     preTexel = p.Location("preTexel");
+    preFieldTex = p.Location("preFieldTex");
 
     // Every sampler points at its own unit from the start, so a texture a frame does
     // not bind reads as empty there instead of falling back to unit 0, the input.
@@ -34,7 +35,7 @@ void EffectUniforms::Resolve(const host::Program& p, const std::vector<host::Par
     } samplers[] = {
         {inputTexture, unit::kInput}, {maskField, unit::kMask},       {motionField, unit::kMotion},
         {preTex, unit::kPre},         {physField, unit::kPhys},       {revealField, unit::kReveal},
-        {stateTex, unit::kState},     {inertiaField, unit::kInertia},
+        {stateTex, unit::kState},     {inertiaField, unit::kInertia}, {preFieldTex, unit::kPreField},
         {echoTex[0], unit::kEcho0},   {echoTex[1], unit::kEcho0 + 1}, {echoTex[2], unit::kEcho0 + 2},
         {echoTex[3], unit::kEcho0 + 3},
     };

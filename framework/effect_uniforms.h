@@ -14,7 +14,7 @@ struct EffectUniforms {
     GLint echoTex[4] = {-1, -1, -1, -1};
     GLint echoAge = -1, echoCount = -1;
     GLint stateTex = -1, stateTexel = -1, stateDt = -1, stateIter = -1;
-    GLint preTex = -1, preTexel = -1;
+    GLint preTex = -1, preTexel = -1, preFieldTex = -1;
 
     void Resolve(const host::Program& program, const std::vector<host::Param>& params);
     void Clear() { *this = EffectUniforms(); }
@@ -22,8 +22,8 @@ struct EffectUniforms {
 
 // Texture units of the framework's textures in the effect programs.
 namespace unit {
-constexpr GLuint kInput = 0, kMask = 1, kMotion = 3, kPre = 4, kPhys = 5, kReveal = 6, kState = 8, kEcho0 = 9,
-                 kInertia = 15;
+constexpr GLuint kInput = 0, kMask = 1, kMotion = 3, kPre = 4, kPhys = 5, kReveal = 6, kPreField = 7, kState = 8,
+                 kEcho0 = 9, kInertia = 15;
 }
 
 }  // namespace fx

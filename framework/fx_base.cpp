@@ -20,6 +20,11 @@ void FXBase::EnablePre(float preScale, double pixelBudget, int fixedWidth, int f
     setup_.pre.fixedHeight = std::max(0, fixedHeight);
 }
 
+void FXBase::EnablePreField(int density) {
+    setup_.pre.fieldStage = true;
+    setup_.pre.fieldStageDensity = std::min(4, std::max(1, density));
+}
+
 void FXBase::EnableState(float stateScale, int iterations) {
     setup_.state.on = true;
     setup_.state.scale = stateScale;
@@ -52,6 +57,7 @@ void FXBase::FinishSetup(const std::string& fragmentSource, int make3D, int ownD
     setup_.mainMayDiscard = MayDiscard(mainText);
     SetFragmentShader(mainText);
     if (setup_.pre.on) setup_.preText = AssemblePreText(fragmentSource);
+    if (setup_.pre.on && setup_.pre.fieldStage) setup_.preFieldText = AssemblePreFieldText(fragmentSource);
     if (setup_.state.on) setup_.stateText = AssembleStateText(fragmentSource);
 
     param_.Resolve(*this);

@@ -37,6 +37,13 @@ public:
 protected:
     // Switches, set by the effect's constructor before FinishSetup.
     void EnablePre(float preScale = 0.5f, double pixelBudget = 1036800.0, int fixedWidth = 0, int fixedHeight = 0);
+    // With EnablePre: the effect's vec4 fxPreField(vec2 uv) is drawn on a grid of
+    // `density` x `density` texels per field texel (RGBA32F) ahead of the pre pass,
+    // and the pre, state and main programs read it filtered through preFieldAt. For
+    // smooth work on the fields that the pre pass would otherwise repeat at every
+    // one of its pixels; a denser grid brings the filtered reads closer to the
+    // function between its texels.
+    void EnablePreField(int density = 1);
     void EnableState(float stateScale = 1.0f, int iterations = 1);
     void EnableHistory(int count, float historyScale = 0.5f, float intervalSeconds = 0.1f);
 

@@ -12,6 +12,10 @@ struct PreSettings {
     double pixelBudget = 1036800;  // pixels
     int fixedWidth = 0;            // 0 = no fixed size
     int fixedHeight = 0;
+    // A field stage ahead of the pre pass: fxPreField once per field texel,
+    // read back filtered as preFieldTex by the pre, state and main programs.
+    bool fieldStage = false;
+    int fieldStageDensity = 1;  // stage texels per field texel along each axis
 };
 
 struct StateSettings {
@@ -39,6 +43,7 @@ struct FrameworkSetup {
     // an offscreen target is cleared before the main pass.
     bool mainMayDiscard = false;
     std::string preText;    // assembled fragment text of the pre program
+    std::string preFieldText;  // ... of the pre pass's field stage
     std::string stateText;  // assembled fragment text of the state program
 };
 

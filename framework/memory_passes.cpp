@@ -23,6 +23,10 @@ bool CompileEffectProgram(host::Program& program, EffectUniforms& uniforms, cons
 bool MemoryPasses::Compile(const host::Effect& kit) {
     if (setup_.state.on && !CompileEffectProgram(stateProgram_, stateUniforms_, kit, setup_.stateText)) return false;
     if (setup_.pre.on && !CompileEffectProgram(preProgram_, preUniforms_, kit, setup_.preText)) return false;
+    if (setup_.pre.on && setup_.pre.fieldStage &&
+        !CompileEffectProgram(preFieldProgram_, preFieldUniforms_, kit, setup_.preFieldText)) {
+        return false;
+    }
     if (setup_.history.count > 0) {
         if (!echoProgram_.Compile(kFullScreenVertex, kEchoCopyFragment)) return false;
         echoInput_ = echoProgram_.Location("inputTexture");
@@ -33,14 +37,17 @@ bool MemoryPasses::Compile(const host::Effect& kit) {
 
 void MemoryPasses::Release() {
     preProgram_.Release();
+    preFieldProgram_.Release();
     stateProgram_.Release();
     echoProgram_.Release();
     preUniforms_.Clear();
+    preFieldUniforms_.Clear();
     stateUniforms_.Clear();
     echoInput_ = echoMaxUV_ = -1;
 
     pre_.Release();
     preSize_ = Size();
+    preField_.Release();
     state_.Release();
     stateSize_ = Size();
     lastStateTime_ = -1.0;
@@ -135,15 +142,36 @@ void MemoryPasses::RunPre(const host::Effect& kit, const FrameContext& f, const 
         }
         preSize_ = size;
     }
+    RunPreField(kit, f, fields);
     const EffectUniforms& u = preUniforms_;
     PassInputs inputs;
     AddFieldInputs(u, fields, inputs, f);
+    if (PreFieldExists()) inputs.Add(u.preFieldTex, unit::kPreField, preField_.Texture());
     RunPass(*f.quad, PassTarget::Of(pre_), preProgram_.Name(), inputs, [&] {
         SetCommonUniforms(u, kit, f);
         glUniform2f(u.resolution, static_cast<float>(f.scaled.width), static_cast<float>(f.scaled.height));
         glUniform2f(u.preTexel, 1.0f / static_cast<float>(preSize_.width), 1.0f / static_cast<float>(preSize_.height));
     });
     f.RestoreViewport();
+}
+
+void MemoryPasses::RunPreField(const host::Effect& kit, const FrameContext& f, const FieldTextures& fields) {
+    if (!setup_.pre.fieldStage || !preFieldProgram_.Valid()) return;
+    const int d = setup_.pre.fieldStageDensity;
+    const int w = kFieldWidth * d, h = f.fieldHeight * d;
+    if (preField_.Width() != w || preField_.Height() != h || !preField_.Exists()) {
+        preField_.Release();
+        // Full float: the pre pass takes differences of nearby values.
+        if (!preField_.Create(w, h, GL_RGBA32F)) return;
+    }
+    // The stage writes every texel each frame before the pre pass reads any.
+    const EffectUniforms& u = preFieldUniforms_;
+    PassInputs inputs;
+    AddFieldInputs(u, fields, inputs, f);
+    RunPass(*f.quad, PassTarget::Of(preField_), preFieldProgram_.Name(), inputs, [&] {
+        SetCommonUniforms(u, kit, f);
+        glUniform2f(u.resolution, static_cast<float>(f.scaled.width), static_cast<float>(f.scaled.height));
+    });
 }
 
 void MemoryPasses::RunState(const host::Effect& kit, const FrameContext& f, const FieldTextures& fields) {
@@ -175,6 +203,7 @@ void MemoryPasses::RunState(const host::Effect& kit, const FrameContext& f, cons
             AddFieldInputs(u, fields, inputs, f);
             inputs.Add(u.stateTex, unit::kState, state_.Current().Texture());
             if (PreExists()) inputs.Add(u.preTex, unit::kPre, pre_.Texture());
+            if (PreFieldExists()) inputs.Add(u.preFieldTex, unit::kPreField, preField_.Texture());
             RunPass(*f.quad, PassTarget::Of(state_.Next()), stateProgram_.Name(), inputs, [&] {
                 SetCommonUniforms(u, kit, f);
                 glUniform1i(u.stateIter, i);
@@ -203,6 +232,7 @@ void MemoryPasses::AddMainInputs(const EffectUniforms& u, PassInputs& inputs) co
     }
     if (StateExists()) inputs.Add(u.stateTex, unit::kState, state_.Current().Texture());
     if (PreExists()) inputs.Add(u.preTex, unit::kPre, pre_.Texture());
+    if (PreFieldExists()) inputs.Add(u.preFieldTex, unit::kPreField, preField_.Texture());
 }
 
 void MemoryPasses::SetMainUniforms(const EffectUniforms& u, double now) const {

@@ -32,7 +32,8 @@ public:
 
     // Slot "hist": captures the frame input into the ring when due.
     void RunHistory(const FrameContext& f, float delayParam, bool hasDelayParam);
-    // Slot "pre": the effect's fxPre at the pre size.
+    // Slot "pre": the effect's fxPreField at the field size when switched on, then
+    // its fxPre at the pre size.
     void RunPre(const host::Effect& kit, const FrameContext& f, const FieldTextures& fields);
     // Slot "state": the effect's fxState, state iterations times.
     void RunState(const host::Effect& kit, const FrameContext& f, const FieldTextures& fields);
@@ -45,6 +46,7 @@ public:
     Size PreSizeNow() const { return preSize_; }
     GLenum PreFormat() const { return pre_.Format(); }
     const RenderTarget& PreTarget() const { return pre_; }
+    const RenderTarget& PreFieldTarget() const { return preField_; }
     const TargetPair& StatePair() const { return state_; }
     float StateDt() const { return stateDt_; }
     int HistorySlotFor(int i) const;  // ring slot bound as echoTex<i>
@@ -54,6 +56,8 @@ public:
 
 private:
     bool PreExists() const { return setup_.pre.on && preSize_.width > 0 && pre_.Exists(); }
+    bool PreFieldExists() const { return setup_.pre.on && setup_.pre.fieldStage && preField_.Exists(); }
+    void RunPreField(const host::Effect& kit, const FrameContext& f, const FieldTextures& fields);
     bool StateExists() const { return setup_.state.on && stateSize_.width > 0 && state_.Exists(); }
     bool HistoryExists() const { return setup_.history.count > 0 && historySize_.width > 0 && ring_[0].Exists(); }
     void SetCommonUniforms(const EffectUniforms& u, const host::Effect& kit, const FrameContext& f) const;
@@ -62,12 +66,13 @@ private:
 
     const FrameworkSetup& setup_;
 
-    host::Program preProgram_, stateProgram_, echoProgram_;
-    EffectUniforms preUniforms_, stateUniforms_;
+    host::Program preProgram_, preFieldProgram_, stateProgram_, echoProgram_;
+    EffectUniforms preUniforms_, preFieldUniforms_, stateUniforms_;
     GLint echoInput_ = -1, echoMaxUV_ = -1;
 
     RenderTarget pre_;
     Size preSize_;
+    RenderTarget preField_;  // the pre pass's field stage, the field size times its density
 
     TargetPair state_;
     Size stateSize_;

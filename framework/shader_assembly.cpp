@@ -162,6 +162,13 @@ std::string AssemblePreText(const std::string& effectSource)
                            shaders::kPreWrapperMain);
 }
 
+std::string AssemblePreFieldText(const std::string& effectSource)
+{
+    return AssembleProgram(shaders::kPreFieldWrapperHeader,
+                           ReplaceFirst(effectSource, "void main()", "void fxUnusedMainOrvo()"),
+                           shaders::kPreFieldWrapperMain);
+}
+
 std::string AssembleStateText(const std::string& effectSource)
 {
     return AssembleProgram(shaders::kStateWrapperHeader,

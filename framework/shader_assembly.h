@@ -53,8 +53,10 @@ bool MayDiscard(const std::string& programText);
 std::string AssembleMainText(const std::string& effectSource, const ShaderSwitches& switches);
 
 // The pre and state programs' texts: the effect's main survives, unused, as
-// fxUnusedMainOrvo(); the wrapper calls fxPre / fxState.
+// fxUnusedMainOrvo(); the wrapper calls fxPre / fxPreField (the pre pass's field
+// stage) / fxState.
 std::string AssemblePreText(const std::string& effectSource);
+std::string AssemblePreFieldText(const std::string& effectSource);
 std::string AssembleStateText(const std::string& effectSource);
 
 // The kit completes these texts into whole fragment shaders: see

@@ -34,6 +34,7 @@ uniform vec4 echoAge;
 uniform int echoCount;
 uniform sampler2D preTex;
 uniform vec2 preTexel;
+uniform sampler2D preFieldTex;
 
 // Heights use max(height, 1) so that a zero-sized target still gives finite values.
 float ASPECT() { return resolution.x / max(resolution.y, 1.0); }

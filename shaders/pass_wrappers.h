@@ -30,6 +30,16 @@ vec2 fxUV0;
 uniform sampler2D revealField;
 )GLSL";
 
+// The field stage of the pre pass: the effect's fxPreField once per field texel,
+// ahead of the pre pass, which reads it back filtered as preFieldTex.
+inline constexpr const char* kPreFieldWrapperHeader = R"GLSL(
+#define FX_PRE 1
+#define FX_PRE_FIELD 1
+vec2 fxUV;
+vec2 fxUV0;
+uniform sampler2D revealField;
+)GLSL";
+
 inline constexpr const char* kStateWrapperHeader = R"GLSL(
 #define FX_STATE 1
 vec2 fxUV;
@@ -93,6 +103,14 @@ inline constexpr const char* kPreWrapperMain = R"GLSL(
 void main()
 {
     fragColor = clamp(fxPre(i_uv / maxUV), vec4(-65000.0), vec4(65000.0));
+}
+)GLSL";
+
+inline constexpr const char* kPreFieldWrapperMain = R"GLSL(
+// ---- pre-pass field-stage wrapper
+void main()
+{
+    fragColor = clamp(fxPreField(i_uv / maxUV), vec4(-65000.0), vec4(65000.0));
 }
 )GLSL";
 

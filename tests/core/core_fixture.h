@@ -27,6 +27,7 @@ public:
         int scopeKind = 0;
         std::string source;  // the default probe source when empty
         bool pre = false;
+        bool preField = false;  // with pre: the field stage
         int fixedPreWidth = 0, fixedPreHeight = 0;
         int stateIterations = 0;  // 0: no state pass
         int historyCount = 0;
@@ -39,6 +40,7 @@ public:
         if (!o.extraParam.empty()) AddRange(o.extraParam, 0.0f, 1.0f, 0.0f);
         if (o.delayParam) AddRange("Delay", 0.0f, 2.0f, 0.0f);
         if (o.pre) EnablePre(0.5f, 1036800.0, o.fixedPreWidth, o.fixedPreHeight);
+        if (o.preField) EnablePreField();
         if (o.stateIterations > 0) EnableState(1.0f, o.stateIterations);
         if (o.historyCount > 0) EnableHistory(o.historyCount, 0.5f, 0.1f);
         FinishSetup(o.source.empty() ? DefaultSource() : o.source, o.make3D, 2, o.scopeKind);

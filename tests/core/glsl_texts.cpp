@@ -61,6 +61,9 @@ bool WriteEffect(const std::string& dir, const std::string& name, const fx::FXBa
     bool ok = Write(dir, "main_" + name + ".frag", host::CompleteFragmentText(declarations, effect.FragmentShader()));
     const fx::FrameworkSetup& setup = effect.Setup();
     if (setup.pre.on) ok &= Write(dir, "pre_" + name + ".frag", host::CompleteFragmentText(declarations, setup.preText));
+    if (setup.pre.fieldStage) {
+        ok &= Write(dir, "pre_field_" + name + ".frag", host::CompleteFragmentText(declarations, setup.preFieldText));
+    }
     if (setup.state.on) {
         ok &= Write(dir, "state_" + name + ".frag", host::CompleteFragmentText(declarations, setup.stateText));
     }

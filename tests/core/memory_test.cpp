@@ -66,6 +66,51 @@ TEST_F(MemoryTest, PreTargetSizeAndFormat) {
     }
 }
 
+// The field stage draws fxPreField once per field texel (the default density),
+// in full floats, before
+// the pre pass, which reads it filtered. fxPreField writes a plane, so filtered
+// reads between texel centres give the plane exactly; its z, far beyond what a
+// half float resolves next to 1, shows the stage keeps full precision.
+TEST_F(MemoryTest, PreFieldStageIsDrawnPerFieldTexelAndReadFilteredByThePrePass) {
+    ProbeEffect::Options o;
+    o.pre = true;
+    o.preField = true;
+    o.source = "vec4 fxPreField(vec2 uv) { return vec4(uv * 2.0, 1.0 + 1.0 / 65536.0, 1.0); }\n"
+               "vec4 fxPre(vec2 uv) { return preFieldAt(uv) - vec4(0.0, 0.0, 1.0, 0.0); }\n"
+               "void main() { fragColor = preFieldAt(i_uv / maxUV).z > 1.0 ? vec4(1.0) : vec4(0.0); }\n";
+    ProbeEffect e(o);
+    constexpr int kWidth = 1920, kHeight = 1080, kFieldHeight = 270;
+    ASSERT_TRUE(Init(e, kWidth, kHeight));
+    headless::HostFramebuffer big;
+    ASSERT_TRUE(big.Create(kWidth, kHeight));
+    e.SetHostTime(1.0);
+    ASSERT_EQ(Frame(e, input_, big), ffgl::kSuccess);
+
+    const fx::RenderTarget& field = e.Memory().PreFieldTarget();
+    ASSERT_TRUE(field.Exists());
+    EXPECT_EQ(field.Width(), 480);
+    EXPECT_EQ(field.Height(), kFieldHeight);
+    EXPECT_EQ(field.Format(), static_cast<GLenum>(GL_RGBA32F));
+    for (const auto& at : {std::array<int, 2>{0, 0}, {479, 269}, {200, 100}}) {
+        const auto t = ReadTexel(field, at[0], at[1]);
+        EXPECT_NEAR(t[0], (at[0] + 0.5f) / 480 * 2.0f, 1e-6f);
+        EXPECT_NEAR(t[1], (at[1] + 0.5f) / kFieldHeight * 2.0f, 1e-6f);
+        EXPECT_FLOAT_EQ(t[2], 1.0f + 1.0f / 65536.0f);
+    }
+    // The pre target (1280 x 720) between field texels: the plane, filtered.
+    const fx::Size pre = e.Memory().PreSizeNow();
+    ASSERT_EQ(pre, (fx::Size{1280, 720}));
+    const auto t = ReadTexel(e.Memory().PreTarget(), 640, 360);
+    EXPECT_NEAR(t[0], 640.5f / 1280 * 2.0f, 2e-3f);
+    EXPECT_NEAR(t[1], 360.5f / 720 * 2.0f, 2e-3f);
+    EXPECT_NEAR(t[2], 1.0f / 65536.0f, 1e-7f) << "the field stage kept full float precision";
+    // The main program reads the stage too.
+    const std::vector<uint8_t> px = big.ReadRgba();
+    EXPECT_EQ(px[(540 * kWidth + 960) * 4], 255);
+    e.DeInitGL();
+    EXPECT_FALSE(e.Memory().PreFieldTarget().Exists());
+}
+
 TEST_F(MemoryTest, StateIterationsReadEachOtherAndResetAfterAPause) {
     ProbeEffect::Options o;
     o.stateIterations = 3;

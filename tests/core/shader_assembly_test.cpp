@@ -94,6 +94,11 @@ TEST(ShaderAssembly, GroupsPiecesInOrderAndKeepsTheSafeMathGroupAsItIs)
     EXPECT_EQ(pre.compare(0, preHead.size(), preHead), 0);
     EXPECT_LT(pre.find("// effect-source-marker"), pre.find("// ---- pre-pass wrapper"));
 
+    const std::string preField = fx::AssemblePreFieldText(source);
+    const std::string preFieldHead = std::string(fx::shaders::kPreFieldWrapperHeader) + fx::shaders::kSafeMath;
+    EXPECT_EQ(preField.compare(0, preFieldHead.size(), preFieldHead), 0);
+    EXPECT_LT(preField.find("// effect-source-marker"), preField.find("// ---- pre-pass field-stage wrapper"));
+
     const std::string state = fx::AssembleStateText(source);
     const std::string stateHead = std::string(fx::shaders::kStateWrapperHeader) + fx::shaders::kSafeMath;
     EXPECT_EQ(state.compare(0, stateHead.size(), stateHead), 0);
@@ -115,7 +120,8 @@ TEST(ShaderAssembly, EditsTheEffectSourceForTheMainProgramOnly)
     EXPECT_NE(main.find("return vec4(fxUV, uv);"), std::string::npos);
     EXPECT_NE(main.find("vec2 uv0 = i_uv / maxUV;"), std::string::npos) << "the wrapper keeps i_uv";
 
-    for (const std::string& memory : {fx::AssemblePreText(source), fx::AssembleStateText(source)}) {
+    for (const std::string& memory :
+         {fx::AssemblePreText(source), fx::AssemblePreFieldText(source), fx::AssembleStateText(source)}) {
         EXPECT_NE(memory.find("void fxUnusedMainOrvo() { fragColor = vec4(i_uv * my_i_uvScale, 0.0, 1.0); }"),
                   std::string::npos);
         EXPECT_NE(memory.find("// void main() is above"), std::string::npos);

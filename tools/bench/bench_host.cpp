@@ -62,12 +62,14 @@ bool BenchHost::Resolve(const std::string& assignment, headless::ParamSetting* o
     return headless::ResolveSetting(params_, assignment, headless::OutOfRange::kRefuse, out, error);
 }
 
-const std::vector<std::vector<uint8_t>>& BenchHost::PerformerFrames(int width, int height) {
-    auto& frames = frames_[{width, height}];
+const std::vector<std::vector<uint8_t>>& BenchHost::PerformerFrames(int width, int height, double closeness) {
+    auto& frames = frames_[{width, height, closeness}];
     if (frames.empty()) {
         frames.reserve(kPerformerFrames);
-        for (int i = 0; i < kPerformerFrames; ++i)
-            frames.push_back(headless::SyntheticPerformer(width, height, kPerformerStart + i / kFps));
+        for (int i = 0; i < kPerformerFrames; ++i) {
+            frames.push_back(headless::SyntheticPerformer(width, height, kPerformerStart + i / kFps,
+                                                          headless::FigureBackground::kTransparent, closeness));
+        }
     }
     return frames;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <string>
 #include <utility>
@@ -37,10 +38,10 @@ public:
     // "Name=Value" resolved against the plug-in's own table.
     bool Resolve(const std::string& assignment, headless::ParamSetting* out, std::string* error) const;
 
-    // The performer's frames at w×h, made on first use and kept for later
-    // benchmarks of the same size (drawing them costs far more CPU than
-    // uploading them).
-    const std::vector<std::vector<uint8_t>>& PerformerFrames(int width, int height);
+    // The performer's frames at w×h seen from `closeness` (SyntheticPerformer),
+    // made on first use and kept for later benchmarks of the same size and
+    // framing (drawing them costs far more CPU than uploading them).
+    const std::vector<std::vector<uint8_t>>& PerformerFrames(int width, int height, double closeness);
 
 private:
     BenchHost() = default;
@@ -52,7 +53,7 @@ private:
     std::vector<headless::ParamInfo> params_;
     bool initialised_ = false;
     bool wants_time_ = false;
-    std::map<std::pair<int, int>, std::vector<std::vector<uint8_t>>> frames_;
+    std::map<std::tuple<int, int, double>, std::vector<std::vector<uint8_t>>> frames_;
 };
 
 // The process-wide host, opened by main before any benchmark runs.

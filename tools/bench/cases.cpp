@@ -21,13 +21,15 @@ constexpr Size kLargeSizes[] = {{3840, 2160}};
 constexpr Size kPresetSize = {640, 360};
 constexpr Size kDebrisSize = {640, 360};
 constexpr Size kRenderScaleSize = {1280, 720};
+// The close shot: the performer 1.6 times larger, from the knees to the head.
+constexpr double kCloseShot = 1.6;
 
 constexpr const char* kPresets[] = {"Liquid", "Contour", "Mercury", "Ripple", "Foil"};
 // Debris on at its default amount: pieces that draw differently.
 constexpr const char* kDebrisMaterials[] = {"Auto", "Fragment", "Water", "Sparks"};
 
-void Add(const std::string& name, const Size& size, std::vector<std::string> settings) {
-    Case c{size.width, size.height, std::move(settings)};
+void Add(const std::string& name, const Size& size, std::vector<std::string> settings, double closeness = 1.0) {
+    Case c{size.width, size.height, std::move(settings), closeness};
     // A fixed frame count rather than Google Benchmark's adaptive one: each run
     // re-instantiates and warms up, which on a software renderer costs more
     // than the frames themselves.
@@ -49,7 +51,12 @@ void RegisterCases() {
     for (const char* m : kDebrisMaterials) {
         Add("Debris/" + std::string(m) + "/" + kDebrisSize.Name(), kDebrisSize, {std::string("Material=") + m});
     }
-    Add(std::string(kLargePrefix) + "Debris/Auto/1920x1080", {1920, 1080}, {"Material=Auto"});
+    // Debris against the frame without it, on a performer framed from nearer so
+    // that its body fills much of a 1080p frame, as in a live show's close shot.
+    for (const char* m : {"None", "Auto"}) {
+        Add(std::string(kLargePrefix) + "Close/Debris/" + (std::string(m) == "None" ? "Off" : m) + "/1920x1080",
+            {1920, 1080}, {std::string("Material=") + m}, kCloseShot);
+    }
     Add("RenderScale/Auto/" + kRenderScaleSize.Name(), kRenderScaleSize, {"Render_Scale=Auto"});
     Add("RenderScale/50%/" + kRenderScaleSize.Name(), kRenderScaleSize, {"Render_Scale=50%"});
 }

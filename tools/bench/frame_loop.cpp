@@ -92,7 +92,7 @@ std::string Measure(benchmark::State& state, BenchHost& host, void* instance, co
         if (!error.empty()) return error;
     }
 
-    const auto& frames = host.PerformerFrames(c.width, c.height);
+    const auto& frames = host.PerformerFrames(c.width, c.height, c.closeness);
     const ffgl::FFGLViewportStruct viewport{0, 0, static_cast<uint32_t>(c.width), static_cast<uint32_t>(c.height)};
     long frame = 0;
     for (; frame < kWarmupFrames; ++frame) {

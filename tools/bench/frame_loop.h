@@ -12,6 +12,7 @@ namespace bench {
 struct Case {
     int width = 0, height = 0;
     std::vector<std::string> settings;  // "Name=Value", applied after instantiate
+    double closeness = 1.0;             // the performer's framing (SyntheticPerformer)
 };
 
 // Frames processed before timing starts: the first compiles shaders and

@@ -223,16 +223,21 @@ Colour Backdrop(double u, double v) {
 uint8_t Byte(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
 
 std::vector<uint8_t> Draw(int w, int h, Pose (*make_pose)(double aspect, double t), double t,
-                          FigureBackground background) {
+                          FigureBackground background, double closeness = 1.0) {
     std::vector<uint8_t> out(size_t(std::max(w, 0)) * size_t(std::max(h, 0)) * 4, 0);
     if (w <= 0 || h <= 0) return out;
-    const double aspect = double(w) / double(h);
-    const double pixel = 1.0 / h;
+    // Nearer, the frame shows a smaller part of the pose's space: 1 / closeness
+    // of its height and of its stage's width, raised so that it keeps the figure
+    // from the knees to the top of the head.
+    const double zoom = std::max(1.0, closeness);
+    const double aspect = double(w) / double(h) / zoom;
+    const double pixel = 1.0 / (h * zoom);
+    const double lift = 0.6 * (1.0 - 1.0 / zoom);
     const Pose pose = make_pose(aspect, t);
     const bool opaque = background == FigureBackground::kOpaque;
 
     for (int j = 0; j < h; ++j) {
-        const double y = (j + 0.5) * pixel;  // row 0 is the bottom
+        const double y = (j + 0.5) * pixel + lift;  // row 0 is the bottom
         for (int i = 0; i < w; ++i) {
             const double x = (i + 0.5) * pixel;
             Colour c{0, 0, 0};
@@ -395,8 +400,8 @@ std::vector<uint8_t> SyntheticFigure(int w, int h, double t, FigureBackground ba
     return Draw(w, h, MakePose, t, background);
 }
 
-std::vector<uint8_t> SyntheticPerformer(int w, int h, double t, FigureBackground background) {
-    return Draw(w, h, MakePerformerPose, t, background);
+std::vector<uint8_t> SyntheticPerformer(int w, int h, double t, FigureBackground background, double closeness) {
+    return Draw(w, h, MakePerformerPose, t, background, closeness);
 }
 
 }  // namespace headless

@@ -26,7 +26,11 @@ std::vector<uint8_t> SyntheticFigure(int w, int h, double t,
 // raises both arms and waves (6-9 s), walks to the left (10-12 s), turns its
 // back (12.8 s) and walks back to the middle. Large, uneven movement for the
 // mask, motion and inertia fields to follow. Same format as SyntheticFigure.
+// `closeness` above 1 frames it from nearer: the figure is that many times
+// larger (at 1.6 from the knees to the top of the head; raised hands leave the
+// frame) and walks a stage as wide as the frame.
 std::vector<uint8_t> SyntheticPerformer(int w, int h, double t,
-                                        FigureBackground background = FigureBackground::kTransparent);
+                                        FigureBackground background = FigureBackground::kTransparent,
+                                        double closeness = 1.0);
 
 }  // namespace headless
