@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the plug-in twice and checks that the two Nacrel.so are the same
-# bytes: a release build depends on the sources alone, not on the folder it
-# was built in or the time. The first build reads this tree and builds in one
-# folder; the second reads a copy of the tree (every file git tracks, as it is
-# now) in a folder of another name and length, and builds inside it. ccache is
-# off, so both are real compilations; only the plug-in target is built.
+# Checks that two builds of the plug-in are the same bytes: a release build
+# depends on the sources alone, not on the folder it was built in or the time.
+# One is build/Nacrel.so when scripts/build.sh made it (test.sh has, just
+# before), else a build of this tree in a scratch folder; the other reads a copy
+# of the tree (every file git tracks, as it is now) in a folder of another name
+# and length, and builds inside it. ccache is off for the builds made here, so
+# they are real compilations; only the plug-in target is built.
 #
 #   scripts/check-reproducible.sh
 #
@@ -28,9 +29,14 @@ build() {  # SOURCE BUILD
   cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNACREL_BUILD_TOOLS=OFF >/dev/null
   cmake --build "$2" --target Nacrel --parallel "$(nproc)" >/dev/null
 }
-build "$root" "$work/b"
+if [ -f build/Nacrel.so ] && grep -q '^CMAKE_BUILD_TYPE:STRING=RelWithDebInfo$' build/CMakeCache.txt 2>/dev/null &&
+  cmake --build build --target Nacrel >/dev/null; then
+  a=$root/build/Nacrel.so
+else
+  build "$root" "$work/b"
+  a=$work/b/Nacrel.so
+fi
 build "$copy" "$copy/build-elsewhere"
-a=$work/b/Nacrel.so
 b=$copy/build-elsewhere/Nacrel.so
 
 if ! cmp -s "$a" "$b"; then
