@@ -97,7 +97,8 @@ TEST(RenderFailures, ErrorsSayWhatIsWrongAndWhere) {
     ASSERT_NE(sof, std::string::npos);
     jpeg.replace(sof + 5, 4, "\xff\xff\xff\xff");
     WriteBytes(dir / "huge.jpg", jpeg);
-    // A picture taller than the effect's fields can be at its own size.
+    // A tall picture, taken at its own size by a plug-in that fails its frames
+    // (the fake's Fail_Process stands for one that cannot take that size).
     ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "color=red:s=32x9000", "-frames:v", "1", dir / "tall.png"}));
     // A snapshot with a value out of its range.
     WriteBytes(dir / "look.json", "{\"plugin\": \"Headless Fake\", \"parameters\": {\"Level\": 7}}\n");
@@ -115,7 +116,8 @@ TEST(RenderFailures, ErrorsSayWhatIsWrongAndWhere) {
          3,
          {"huge.jpg': its header claims a picture size that cannot be (Picture size 65535x65535 is invalid)"}},
         {"an input the plug-in cannot take at its own size suggests --size",
-         {"-i", dir / "tall.png", "-o", dir / "out.png", "--frames", "1"},
+         {"--plugin", fake, "--set", "Fault_Mode=Fail_Process", "-i", dir / "tall.png", "-o", dir / "out.png",
+          "--frames", "1"},
          1,
          {"at 32x9000, the size of the input '", "tall.png'", "Give --size WxH"}},
         {"a snapshot's value out of range names the file and the value",
