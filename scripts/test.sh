@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 # Mesa's software rasteriser: no GPU needed.
 export LIBGL_ALWAYS_SOFTWARE=1
 export EGL_PLATFORM=surfaceless
-ctest --no-tests=error --test-dir build --output-on-failure --parallel 2 --timeout 900 2>&1 | tee build/ctest.log
+# The tests labelled "long" (minutes each) run by scripts/test-long.sh.
+ctest --no-tests=error --test-dir build --output-on-failure --parallel 2 --timeout 900 -LE long 2>&1 | tee build/ctest.log
 linux_tests=$(grep -oE 'tests failed out of [0-9]+' build/ctest.log | tail -n 1 | grep -oE '[0-9]+$')
 # Every tool command README.md and docs/ show runs as written.
 ./scripts/check-docs.sh
