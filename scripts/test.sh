@@ -30,8 +30,9 @@ linux_tests=$(grep -oE 'tests failed out of [0-9]+' build/ctest.log | tail -n 1 
 # malloc does not share (it dies before main in this build); so do the unattended
 # failures (nacrel-bench again, and Xvfb runs). The soaks of the planted leak stay
 # out too: they judge the heap through mallinfo2, which the sanitizer's
-# allocator does not feed (soak_short soaks this build).
-./scripts/test-sanitized.sh -E '^(LookTest|GoldenTest|DebrisLookTest|ReferenceFramesTest|OptionItemsTest\.EveryOption|LiveCli|ToolCommandLines|UnattendedRuns|soak_leak)'
+# allocator does not feed (soak_short soaks this build); so does the second
+# healthy soak, which pins a schedule, not the code the sanitizers watch.
+./scripts/test-sanitized.sh -E '^(LookTest|GoldenTest|DebrisLookTest|ReferenceFramesTest|OptionItemsTest\.EveryOption|LiveCli|ToolCommandLines|UnattendedRuns|soak_leak|soak_healthy)'
 sanitized_tests=$(grep -oE 'tests failed out of [0-9]+' build-asan/ctest.log | tail -n 1 | grep -oE '[0-9]+$')
 ./scripts/fuzz.sh "${NACREL_FUZZ_SECONDS:-120}"
 

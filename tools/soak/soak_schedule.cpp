@@ -119,11 +119,16 @@ const std::vector<float>& Schedule::ValuesFor(long frame) {
             for (std::size_t i = 0; i < n; ++i) values_[i] = Default(i);
             if (p - restStart_ < kEverythingFrames) {
                 // Every resource made on first use exists before each sample,
-                // whatever the random phases happened to choose.
+                // whatever the random phases happened to choose, and at a size
+                // the rest alone decides. A debris frame draws the effect into
+                // the debris target, so the scaled target stays where the last
+                // scaled frame left it (an earlier size, a lower scale): the
+                // rest's last such frame renders scaled without debris.
+                const bool debrisFrame = p - restStart_ < kEverythingFrames - 1;
                 if (renderScale_ >= 0 && !params_[renderScale_].items.empty())
                     values_[renderScale_] = params_[renderScale_].items.back().value;
-                if (debris_ >= 0) values_[debris_] = params_[debris_].max;
-                if (material_ >= 0 && !params_[material_].items.empty())
+                if (debris_ >= 0 && debrisFrame) values_[debris_] = params_[debris_].max;
+                if (material_ >= 0 && !params_[material_].items.empty() && debrisFrame)
                     values_[material_] = params_[material_].items.back().value;
                 if (motionMode_ >= 0 && !params_[motionMode_].items.empty())
                     values_[motionMode_] = params_[motionMode_].items.back().value;

@@ -9,9 +9,11 @@
 //   jumps      random values for random parameters every frame (an extra
 //              instance lives through part of it; a second GL context comes
 //              and goes once);
-//   rest       two frames with every lazily made resource in use (render
-//              scaling, debris, reveal), then every parameter at its default,
-//              so each sample finds the long-lived instance in the same state.
+//   rest       a frame with every lazily made resource in use (render
+//              scaling, debris, reveal), a frame rendered scaled without
+//              debris (a debris frame leaves the scaled target alone), then
+//              every parameter at its default, so each sample finds the
+//              long-lived instance in the same state.
 // Host time cycles through running, stalling, jumping back and jumping forward
 // in segments of a few dozen frames, independently of the epoch.
 //
@@ -51,7 +53,8 @@ public:
     // schedule of that length is the warm-up tour's).
     long UnsqueezedEpoch() const;
     // Where this epoch's jumps and rest begin; the rest's first
-    // kEverythingFrames frames have every lazily made resource in use.
+    // kEverythingFrames frames have every lazily made resource in use (the
+    // last of them without debris, so the main pass uses the scaled target).
     long JumpsStart() const { return jumpsStart_; }
     long RestStart() const { return restStart_; }
     static constexpr long kEverythingFrames = 2;
