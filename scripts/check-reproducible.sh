@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
-# Checks that two builds of the plug-in are the same bytes: a release build
-# depends on the sources alone, not on the folder it was built in or the time.
-# One is build/Nacrel.so when scripts/build.sh made it (test.sh has, just
-# before), else a build of this tree in a scratch folder; the other reads a copy
-# of the tree (every file git tracks, as it is now) in a folder of another name
-# and length, and builds inside it. ccache is off for the builds made here, so
-# they are real compilations; only the plug-in target is built.
+# Builds the plug-in twice and checks that the two Nacrel.so are the same
+# bytes: a release build depends on the sources alone, not on the folder it
+# was built in or the time. The first build reads this tree and builds in one
+# folder; the second reads a copy of the tree (every file git tracks, as it is
+# now) in a folder of another name and length, and builds inside it. ccache is
+# off, so both are real compilations; only the plug-in target is built.
 #
 #   scripts/check-reproducible.sh
 #
@@ -29,21 +28,19 @@ build() {  # SOURCE BUILD
   cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNACREL_BUILD_TOOLS=OFF >/dev/null
   cmake --build "$2" --target Nacrel --parallel "$(nproc)" >/dev/null
 }
-if [ -f build/Nacrel.so ] && grep -q '^CMAKE_BUILD_TYPE:STRING=RelWithDebInfo$' build/CMakeCache.txt 2>/dev/null &&
-  cmake --build build --target Nacrel >/dev/null; then
-  a=$root/build/Nacrel.so
-else
-  build "$root" "$work/b"
-  a=$work/b/Nacrel.so
-fi
+build "$root" "$work/b"
 build "$copy" "$copy/build-elsewhere"
+a=$work/b/Nacrel.so
 b=$copy/build-elsewhere/Nacrel.so
 
 if ! cmp -s "$a" "$b"; then
   log "two builds of the same sources differ: $a and $b"
   for section in $(readelf -SW "$a" | sed -n 's/^ *\[ *[0-9]*\] \([^ ]*\) .*/\1/p'); do
-    if ! cmp -s <(objcopy -O binary --only-section="$section" "$a" /dev/stdout 2>/dev/null) \
-      <(objcopy -O binary --only-section="$section" "$b" /dev/stdout 2>/dev/null); then
+    # --dump-section reads every section, the debugging ones too (which
+    # -O binary leaves out as they are not loaded).
+    objcopy --dump-section "$section=$work/a.section" "$a" "$work/scratch.so" 2>/dev/null || : >"$work/a.section"
+    objcopy --dump-section "$section=$work/b.section" "$b" "$work/scratch.so" 2>/dev/null || : >"$work/b.section"
+    if ! cmp -s "$work/a.section" "$work/b.section"; then
       log "  section $section differs"
     fi
   done

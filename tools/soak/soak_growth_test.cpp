@@ -56,4 +56,16 @@ TEST(SoakGrowth, OnlyARiseThatStaysCounts) {
     }
 }
 
+// Which size came before a rest decides what the driver still holds at the
+// sample: a healthy run alternates between two levels. The tour's highest
+// sampling state is the floor of the warm-up's level, so a run that ends on the
+// high one passes; a leak still fails.
+TEST(SoakGrowth, TheTourSamplingStatesSetTheFloor) {
+    const std::vector<soak::Sample> alternating = {At(200, 29, 57), At(400, 29, 52), At(600, 29, 57),
+                                                   At(800, 29, 52), At(1000, 29, 57)};
+    EXPECT_EQ(soak::GrowthFaults(alternating, 2).size(), 1u) << "the warm-up's two samples meet the low level only";
+    EXPECT_TRUE(soak::GrowthFaults(alternating, 2, 57 * kMiB).empty());
+    EXPECT_EQ(soak::GrowthFaults(Leaking(5, 200, 20), 2, 50 * kMiB).size(), 1u);
+}
+
 }  // namespace

@@ -194,7 +194,7 @@ void SecondContextEpisode(headless::Plugin& plugin, headless::GlContext& home, S
 // resource in use, as every epoch ends; the second context once. It ends at
 // the reference size at rest. Returns the host time reached.
 double WarmUpTour(headless::Plugin& plugin, headless::GlContext& context, const std::vector<headless::ParamInfo>& params,
-                  const Options& options, Slot& main, Faults& faults) {
+                  const Options& options, Slot& main, Faults& faults, long long* highestHeap) {
     Schedule tour(params, Schedule(params, 1, options.seed).UnsqueezedEpoch(), options.seed);
     const std::pair<int, int> reference = options.sizes.front();
     double seconds = 0;
@@ -219,6 +219,8 @@ double WarmUpTour(headless::Plugin& plugin, headless::GlContext& context, const 
         if (i == 1) SecondContextEpisode(plugin, context, tour, seconds, faults);
         main.Resize(reference.first, reference.second);
         for (long step = tour.RestStart(); step < tour.RestStart() + Schedule::kEverythingFrames + 1; ++step) play(step);
+        // The sampling state, reached from this size.
+        *highestHeap = std::max(*highestHeap, HeapBytes());
     }
     if (!options.quiet) std::printf("warm-up tour: %ld frames through every state of the schedule\n", frame);
     return seconds;
@@ -260,10 +262,11 @@ Outcome RunSoak(const Options& options) {
         return options.sizes[static_cast<std::size_t>(frame / options.resizeEvery) % options.sizes.size()];
     };
 
+    long long tourHeap = 0;  // the highest heap of the tour's sampling states
     Slot main(*plugin, faults, "instance");
     Slot extra(*plugin, faults, "extra instance");
     if (main.Open(reference.first, reference.second)) {
-        double seconds = WarmUpTour(*plugin, *context, params, options, main, faults);
+        double seconds = WarmUpTour(*plugin, *context, params, options, main, faults, &tourHeap);
         if (!options.quiet) PrintTableHeader(stdout);
         std::pair<int, int> size = reference;
         double windowMs = 0;
@@ -310,7 +313,7 @@ Outcome RunSoak(const Options& options) {
 
     out.faults = faults.Take();
     if (out.interrupted) return out;  // too short to judge growth
-    for (const std::string& g : GrowthFaults(out.samples, options.warmupSamples)) out.faults.push_back(g);
+    for (const std::string& g : GrowthFaults(out.samples, options.warmupSamples, tourHeap)) out.faults.push_back(g);
     return out;
 }
 

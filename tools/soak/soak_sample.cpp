@@ -38,21 +38,26 @@ headless::GlObjectCounts Highest(headless::GlObjectCounts a, const headless::GlO
 
 }  // namespace
 
-Sample TakeSample(long frame, double msPerFrame) {
-    Sample s;
-    s.frame = frame;
-    s.objects = headless::CountGlObjects();
+long long HeapBytes() {
     // Bytes handed out by malloc, in its arenas and in blocks mapped on their
     // own: malloc moves large blocks between the two as its mmap threshold
     // adapts, so only the sum says whether the heap grew.
     const struct mallinfo2 m = mallinfo2();
-    s.heapBytes = static_cast<long long>(m.uordblks + m.hblkhd);
+    return static_cast<long long>(m.uordblks + m.hblkhd);
+}
+
+Sample TakeSample(long frame, double msPerFrame) {
+    Sample s;
+    s.frame = frame;
+    s.objects = headless::CountGlObjects();
+    s.heapBytes = HeapBytes();
     s.residentBytes = ResidentBytes();
     s.msPerFrame = msPerFrame;
     return s;
 }
 
-std::vector<std::string> GrowthFaults(const std::vector<Sample>& samples, long warmupSamples) {
+std::vector<std::string> GrowthFaults(const std::vector<Sample>& samples, long warmupSamples,
+                                      long long tourHeapBytes) {
     std::vector<std::string> faults;
     if (static_cast<long>(samples.size()) <= warmupSamples) {
         faults.push_back(std::to_string(samples.size()) + " samples, all in the warm-up of " +
@@ -71,7 +76,7 @@ std::vector<std::string> GrowthFaults(const std::vector<Sample>& samples, long w
     headless::GlObjectCounts highestObjects = samples[0].objects;
     // The heap against the highest level of the warm-up, not of all earlier
     // samples: a steady leak would lift that bar with it and never pass it.
-    long long warmupHeap = level(0);
+    long long warmupHeap = std::max(tourHeapBytes, level(0));
     for (long i = 1; i < warmupSamples; ++i) warmupHeap = std::max(warmupHeap, level(i));
     std::size_t firstHeapRise = 0;
     for (std::size_t i = 1; i < samples.size(); ++i) {

@@ -33,8 +33,15 @@ Sample TakeSample(long frame, double msPerFrame);
 // One message per sample after the warm-up with more GL objects of a kind than
 // any earlier sample had, and one for the first sample whose heap level is more
 // than the tolerance above the warm-up's highest level. Samples that all fall
-// in the warm-up are a fault too: nothing was judged.
-std::vector<std::string> GrowthFaults(const std::vector<Sample>& samples, long warmupSamples);
+// in the warm-up are a fault too: nothing was judged. `tourHeapBytes` is the
+// highest heap the warm-up tour saw in the sampling state (after each size's
+// rest), a floor for the warm-up's level: which size came before a rest
+// decides what the driver still holds then, and the first samples need not
+// have met every such state.
+std::vector<std::string> GrowthFaults(const std::vector<Sample>& samples, long warmupSamples,
+                                      long long tourHeapBytes = 0);
+// The heap the process holds now, as a sample counts it.
+long long HeapBytes();
 
 void PrintTableHeader(std::FILE* out);
 void PrintTableRow(std::FILE* out, const Sample& s);
