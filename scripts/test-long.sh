@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The tests that take minutes each on a software renderer and stay out of
-# test.sh (ctest label "long"): the soaks that prove a planted leak fails at
-# sampling intervals other than the one test.sh runs. Needs build/ (build.sh).
+# test.sh (ctest label "long"): the soaks that prove a planted leak fails, and
+# the healthy plug-in passes, at a sampling interval and seed test.sh does not run. Needs build/ (build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LIBGL_ALWAYS_SOFTWARE=1
