@@ -38,6 +38,15 @@ elseif(NACREL_SANITIZE OR NACREL_FUZZ)
   endif()
   add_compile_options(${NACREL_SANITIZER_FLAGS})
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
+  if(NOT NACREL_FUZZ)
+    # AddressSanitizer's own advice: -O1 keeps reports exact, and compiles the
+    # instrumented suite in about a third of -O2's time with full debugging
+    # information; line tables (-g1) are all a report's stack needs. The fuzzer
+    # keeps -O2 for its throughput.
+    foreach(lang C CXX)
+      set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+    endforeach()
+  endif()
   add_compile_definitions(NACREL_SANITIZED=1)
   set(NACREL_MODULE_ALLOWS_RUNTIME_SYMBOLS ON)
 endif()
