@@ -182,7 +182,7 @@ list_strips() {
   strip inertia moving keyed --cols Inertia=0:2:5
   strip motion-mode moving keyed --cols Motion_Mode
   strip motion moving keyed --cols Motion=0:1:5 --set Motion_Mode=Motion
-  strip motion-sens moving keyed --cols Motion_Sens=0:1:5 --set Motion_Mode=Motion
+  strip motion-sens moving camera --cols Motion_Sens=0:1:5 --set Motion_Mode=Motion
   strip motion-decay moving keyed --cols Motion_Decay=0:0.99:5 --set Motion_Mode=Motion
 
   # ------------------------------------------------------------ debris
