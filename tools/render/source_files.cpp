@@ -130,7 +130,10 @@ InputKind ClassifyInput(const std::string& text) {
 Status OpenStillSource(const std::string& path, std::unique_ptr<FrameSource>* out, const std::string& key_filter) {
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
-    if (Extension(path) == "png" && key_filter.empty()) {
+    // A PNG with non-square pixels goes the way of every other picture,
+    // through ffmpeg, which reads pHYs as a video's sample aspect ratio and
+    // widens it as it does a video's (ProbeVideo).
+    if (Extension(path) == "png" && key_filter.empty() && !headless::PngHasNonSquarePixels(path)) {
         if (Status s = ReadPngFrame(path, &w, &h, &rgba); !s.ok()) return s;
     } else {
         // Other formats: the first frame that ffmpeg decodes from the file.
