@@ -257,7 +257,7 @@ TEST(LiveCli, BrokenInputGivesAClearMessageAndExitCodeNeverAHang) {
         {{"--fps", "0"}, 2, "--fps takes a rate above 0"},
         {{"--params", dir / "bad motion.json"}, 2, "modulator 1: \"shape\" takes"},
         {{"--params", dir / "missing.json"}, 2, "cannot read parameter file"},
-        {{"--params", "/dev/zero"}, 2, "it is not a regular file"},
+        {{"--params", "/dev/zero"}, 2, "it is a device"},
         {{"--script", dir / "late.txt"}, 2, "late.txt:2: frame 2 is at or beyond --frames 2"},
         {{"--script", dir / "escape.txt"}, 2, "unknown command '\\x1b[2J'"},
         {{"-i", dir / "playlist.mp4"}, 3, "a list that names other files"},
