@@ -694,10 +694,11 @@ TEST(ToolCommandLines, EveryToolSaysTheSameForTheSamePathMistake) {
 // nacrel-render feeding its encoder, ffgl-host's frames, the soak's warm-up
 // tour (a minute of first compilations on llvmpipe, which once ran to its end
 // before the soak stopped) and the bench (which once went through every case
-// still to come, making each one's frames and instance, some 20 s). The real
-// plug-in, a long run each, all started at once; each gets its signal half a
-// second after its handlers are in, and must exit 130 within seconds with its
-// message, having stopped where it was, and leave its folder as it found it:
+// still to come, making each one's frames and instance, some 20 s). A long
+// run each, all started at once; each gets its signal half a second after its
+// handlers are in, and must exit 130 with its message, having stopped where it
+// was (within 20 s on a loaded machine: the frame in hand may be a first
+// compilation; the faults above took 19 and 48 s), and leave its folder as it found it:
 // no output, no temporary file (its outputs go there, and TMPDIR, where the
 // plug-in's private copy is made).
 TEST(ToolCommandLines, CtrlCAndSigtermEndEveryToolInOrder) {
