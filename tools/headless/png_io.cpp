@@ -116,7 +116,7 @@ bool ReadPng(const std::string& path, int* width, int* height, std::vector<uint8
     return true;
 }
 
-bool PngHasNonSquarePixels(const std::string& path) {
+bool PngHasNonSquarePixels(const std::string& path, unsigned long* x_out, unsigned long* y_out) {
     std::string why;
     const int fd = OpenRegularFile(path, &why);
     std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
@@ -134,14 +134,21 @@ bool PngHasNonSquarePixels(const std::string& path) {
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     volatile bool non_square = false;  // kept across a jump back
+    volatile png_uint_32 x = 0, y = 0;
     if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
         png_read_info(png, info);
-        png_uint_32 x = 0, y = 0;
+        png_uint_32 px = 0, py = 0;
         int unit = 0;
-        if (png_get_pHYs(png, info, &x, &y, &unit) != 0) non_square = x > 0 && y > 0 && x != y;
+        if (png_get_pHYs(png, info, &px, &py, &unit) != 0) {
+            non_square = px > 0 && py > 0 && px != py;
+            x = px;
+            y = py;
+        }
     }
     png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    if (non_square && x_out != nullptr) *x_out = x;
+    if (non_square && y_out != nullptr) *y_out = y;
     return non_square;
 }
 
