@@ -164,6 +164,13 @@ std::string Measure(benchmark::State& state, BenchHost& host, void* instance, co
 bool AnyCaseFailed() { return g_any_failed; }
 
 void RunCase(benchmark::State& state, const Case& c) {
+    // After Ctrl-C the cases still to come are let go at once (Google
+    // Benchmark has no way to stop its list): each would make its host frames,
+    // its performer and an instance first, seconds apiece on a large size.
+    if (headless::Interrupted()) {
+        state.SkipWithError(kNotRunAfterInterrupt);
+        return;
+    }
     BenchHost* host = Host();
     if (host == nullptr) {
         Fail(state, "no plug-in loaded");

@@ -38,6 +38,10 @@ constexpr int kCopiesPerFrame = 2;
 // SkipWithError.
 void RunCase(benchmark::State& state, const Case& c);
 
+// The error of a case that came after Ctrl-C and never started; the table
+// leaves such cases out (the case that was running says "interrupted").
+constexpr const char* kNotRunAfterInterrupt = "not run: interrupted before it began";
+
 // True once any RunCase has ended with SkipWithError, so the program can exit
 // non-zero: a script running the bench must not mistake a failure for a result.
 bool AnyCaseFailed();

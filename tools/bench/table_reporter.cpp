@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/frame_loop.h"
 #include "bench/pass_times.h"
 
 namespace bench {
@@ -36,6 +37,7 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
         std::string name = run.benchmark_name();
         name = name.substr(0, name.find("/iterations:"));
+        if (run.error_occurred && run.error_message == kNotRunAfterInterrupt) continue;
         if (run.error_occurred) {
             std::printf("%-*s failed: %s\n", kNameWidth, name.c_str(), run.error_message.c_str());
             continue;

@@ -3,6 +3,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
@@ -113,6 +114,42 @@ bool ReadPng(const std::string& path, int* width, int* height, std::vector<uint8
     *height = static_cast<int>(image.height);
     *rgba = std::move(pixels);
     return true;
+}
+
+bool PngHasNonSquarePixels(const std::string& path, unsigned long* x_out, unsigned long* y_out) {
+    std::string why;
+    const int fd = OpenRegularFile(path, &why);
+    std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
+    if (file == nullptr) {
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    const FileCloser closer{file};
+    // The simplified API does not show the chunk: the header and the chunks
+    // before the pixels are read with the low-level one, quietly (its
+    // warnings are for ReadPng to meet, and its errors jump back here).
+    png_structp png = png_create_read_struct(
+        PNG_LIBPNG_VER_STRING, nullptr, [](png_structp p, png_const_charp) { png_longjmp(p, 1); },
+        [](png_structp, png_const_charp) {});
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    volatile bool non_square = false;  // kept across a jump back
+    volatile png_uint_32 x = 0, y = 0;
+    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_read_info(png, info);
+        png_uint_32 px = 0, py = 0;
+        int unit = 0;
+        if (png_get_pHYs(png, info, &px, &py, &unit) != 0) {
+            non_square = px > 0 && py > 0 && px != py;
+            x = px;
+            y = py;
+        }
+    }
+    png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    if (non_square && x_out != nullptr) *x_out = x;
+    if (non_square && y_out != nullptr) *y_out = y;
+    return non_square;
 }
 
 }  // namespace headless

@@ -33,4 +33,10 @@ constexpr int kMaxPngSide = 16384;
 bool ReadPng(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgba, RowOrder order,
              std::string* error = nullptr);
 
+// True when the file's pHYs chunk gives pixels that are not square (x and y
+// differ): a picture stored anamorphically, to be widened by x / y as its
+// maker saw it. False for square pixels, no pHYs, or a file that cannot be
+// read (which ReadPng then reports).
+bool PngHasNonSquarePixels(const std::string& path, unsigned long* x = nullptr, unsigned long* y = nullptr);
+
 }  // namespace headless

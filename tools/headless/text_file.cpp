@@ -1,11 +1,12 @@
 #include "headless/text_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "headless/file_checks.h"
 
 namespace headless {
 
@@ -16,22 +17,14 @@ std::string DescribeBytes(size_t bytes) {
 }
 
 bool ReadTextFile(const std::string& path, size_t max_bytes, std::string* text, std::string* why) {
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        *why = std::strerror(errno);
-        return false;
-    }
+    // Only a regular file, in the words every tool uses for a FIFO, a
+    // device or a folder.
+    const int fd = OpenRegularFile(path, why);
+    if (fd < 0) return false;
     struct stat st {};
     bool ok = fstat(fd, &st) == 0;
     if (!ok) {
         *why = std::strerror(errno);
-    } else if (S_ISDIR(st.st_mode)) {
-        *why = "it is a folder";
-        ok = false;
-    } else if (!S_ISREG(st.st_mode)) {
-        *why = "it is not a regular file";
-        ok = false;
     } else if (static_cast<unsigned long long>(st.st_size) > max_bytes) {
         *why = "it is larger than " + DescribeBytes(max_bytes);
         ok = false;

@@ -9,8 +9,8 @@
 
 namespace headless {
 
-// The whole file into *text. False with *why ("it is not a regular file",
-// "it is larger than 1 MiB", strerror's words) otherwise.
+// The whole file into *text. False with *why ("it is a device", "it is a
+// folder", "it is larger than 1 MiB", strerror's words) otherwise.
 bool ReadTextFile(const std::string& path, size_t max_bytes, std::string* text, std::string* why);
 
 // "1 MiB", "64 KiB", "100 bytes": a limit as messages say it.

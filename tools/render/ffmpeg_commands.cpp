@@ -88,6 +88,8 @@ struct KnownProblem {
 const KnownProblem kKnownProblems[] = {
     {"moov atom not found", "the file is incomplete: it ends before its index (cut short while it was written?)"},
     {"partial file", "the file is incomplete: it ends in the middle of its data"},
+    // What ffmpeg says when a file ends inside its header or index.
+    {"End of file", "the file is incomplete: it ends in the middle of its header or index"},
     {"Picture size", "its header claims a picture size that cannot be"},
     {"Failed to set dimensions", "its header claims a picture size that cannot be"},
     {"Invalid image size", "its header claims a picture size that cannot be"},

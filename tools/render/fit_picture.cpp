@@ -52,22 +52,29 @@ std::vector<float> Resample(const std::vector<float>& in, int w, int h, int nw, 
 
 }  // namespace
 
+std::vector<uint8_t> StretchPicture(const std::vector<uint8_t>& src, int sw, int sh, int dw, int dh) {
+    if (sw == dw && sh == dh) return src;
+    const std::vector<float> scaled = Resample(std::vector<float>(src.begin(), src.end()), sw, sh, dw, dh);
+    std::vector<uint8_t> out(size_t(dw) * dh * 4);
+    for (size_t i = 0; i < out.size(); i += 4) {
+        out[i + 3] = static_cast<uint8_t>(std::clamp(std::lround(scaled[i + 3]), 0L, 255L));
+        // Rounding must not lift a colour above its alpha.
+        for (size_t c = 0; c < 3; ++c)
+            out[i + c] = static_cast<uint8_t>(std::clamp(std::lround(scaled[i + c]), 0L, long(out[i + 3])));
+    }
+    return out;
+}
+
 std::vector<uint8_t> FitPicture(const std::vector<uint8_t>& src, int sw, int sh, int dw, int dh) {
     if (sw == dw && sh == dh) return src;
     const double scale = std::min(double(dw) / sw, double(dh) / sh);
     const int nw = std::clamp(static_cast<int>(std::lround(sw * scale)), 1, dw);
     const int nh = std::clamp(static_cast<int>(std::lround(sh * scale)), 1, dh);
-    const std::vector<float> scaled = Resample(std::vector<float>(src.begin(), src.end()), sw, sh, nw, nh);
+    const std::vector<uint8_t> scaled = StretchPicture(src, sw, sh, nw, nh);
     std::vector<uint8_t> out(size_t(dw) * dh * 4, 0);
     const int ox = (dw - nw) / 2, oy = (dh - nh) / 2;
     for (int y = 0; y < nh; ++y)
-        for (int x = 0; x < nw; ++x) {
-            const float* s = &scaled[(size_t(y) * nw + x) * 4];
-            uint8_t* d = &out[(size_t(y + oy) * dw + x + ox) * 4];
-            d[3] = static_cast<uint8_t>(std::clamp(std::lround(s[3]), 0L, 255L));
-            // Rounding must not lift a colour above its alpha.
-            for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(std::clamp(std::lround(s[c]), 0L, long(d[3])));
-        }
+        std::copy_n(&scaled[size_t(y) * nw * 4], size_t(nw) * 4, &out[(size_t(y + oy) * dw + ox) * 4]);
     return out;
 }
 

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 
 #include "headless/image_ops.h"
 #include "headless/png_io.h"
+#include "render/fit_picture.h"
 #include "render/frame_source.h"
 #include "render/sequence_pattern.h"
 
@@ -74,8 +76,10 @@ private:
 
 class SequenceSource : public FrameSource {
 public:
-    SequenceSource(SequencePattern pattern, long first, long count, int w, int h)
-        : pattern_(std::move(pattern)), first_(first), count_(count) {
+    // Frames stored sw x sh are shown w x h: wider or narrower where the
+    // first frame's pHYs says the pixels are not square.
+    SequenceSource(SequencePattern pattern, long first, long count, int sw, int sh, int w, int h)
+        : pattern_(std::move(pattern)), first_(first), count_(count), storedWidth_(sw), storedHeight_(sh) {
         width_ = w;
         height_ = h;
     }
@@ -89,18 +93,20 @@ public:
         int w = 0, h = 0;
         *status = ReadPngFrame(path, &w, &h, rgba);
         if (!status->ok()) return false;
-        if (w != width_ || h != height_) {
+        if (w != storedWidth_ || h != storedHeight_) {
             *status = Fail(kExitInput, "input '" + path + "' is " + std::to_string(w) + "x" + std::to_string(h) +
-                                           ", the sequence started at " + std::to_string(width_) + "x" +
-                                           std::to_string(height_));
+                                           ", the sequence started at " + std::to_string(storedWidth_) + "x" +
+                                           std::to_string(storedHeight_));
             return false;
         }
+        *rgba = StretchPicture(*rgba, w, h, width_, height_);
         return true;
     }
 
 private:
     SequencePattern pattern_;
     long first_, count_, next_ = 0;
+    int storedWidth_, storedHeight_;
 };
 
 }  // namespace
@@ -130,7 +136,10 @@ InputKind ClassifyInput(const std::string& text) {
 Status OpenStillSource(const std::string& path, std::unique_ptr<FrameSource>* out, const std::string& key_filter) {
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
-    if (Extension(path) == "png" && key_filter.empty()) {
+    // A PNG with non-square pixels goes the way of every other picture,
+    // through ffmpeg, which reads pHYs as a video's sample aspect ratio and
+    // widens it as it does a video's (ProbeVideo).
+    if (Extension(path) == "png" && key_filter.empty() && !headless::PngHasNonSquarePixels(path)) {
         if (Status s = ReadPngFrame(path, &w, &h, &rgba); !s.ok()) return s;
     } else {
         // Other formats: the first frame that ffmpeg decodes from the file.
@@ -166,7 +175,17 @@ Status OpenSequenceSource(const std::string& text, std::unique_ptr<FrameSource>*
     int w = 0, h = 0;
     std::vector<uint8_t> probe;
     if (Status s = ReadPngFrame(pattern.Format(first), &w, &h, &probe); !s.ok()) return s;
-    *out = std::make_unique<SequenceSource>(pattern, first, count, w, h);
+    // Non-square pixels widen the frames as ProbeVideo widens a video's.
+    long shown = w;
+    unsigned long x = 1, y = 1;
+    if (headless::PngHasNonSquarePixels(pattern.Format(first), &x, &y)) {
+        shown = std::max(1L, std::lround(double(w) * double(x) / double(y)));
+        if (shown > headless::kMaxPngSide)
+            return Fail(kExitInput, "input '" + text + "' is " + std::to_string(shown) + "x" + std::to_string(h) +
+                                        " with its pixels made square, larger than " +
+                                        std::to_string(headless::kMaxPngSide));
+    }
+    *out = std::make_unique<SequenceSource>(pattern, first, count, w, h, static_cast<int>(shown), h);
     return Status::Ok();
 }
 

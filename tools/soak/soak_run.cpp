@@ -192,7 +192,9 @@ void SecondContextEpisode(headless::Plugin& plugin, headless::GlContext& home, S
 // every sweep step and material and a few jumps (with the extra instance),
 // each followed by the rest at the reference size with every lazily made
 // resource in use, as every epoch ends; the second context once. It ends at
-// the reference size at rest. Returns the host time reached.
+// the reference size at rest. Returns the host time reached. Ctrl-C ends it
+// after the frame in hand: on a software renderer the tour is a minute of
+// first compilations, too long to wait for.
 double WarmUpTour(headless::Plugin& plugin, headless::GlContext& context, const std::vector<headless::ParamInfo>& params,
                   const Options& options, Slot& main, Faults& faults, long long* highestHeap) {
     Schedule tour(params, Schedule(params, 1, options.seed).UnsqueezedEpoch(), options.seed);
@@ -200,25 +202,29 @@ double WarmUpTour(headless::Plugin& plugin, headless::GlContext& context, const 
     double seconds = 0;
     long frame = 0;
     auto play = [&](long step) {
+        if (headless::Interrupted()) return false;
         seconds = tour.HostTime(frame++, seconds);
         main.Send(tour.ValuesFor(step));
         main.Frame(seconds);
+        return true;
     };
     for (std::size_t i = 1; i <= options.sizes.size(); ++i) {
         const std::pair<int, int>& size = options.sizes[i % options.sizes.size()];
         main.Resize(size.first, size.second);
-        for (long step = 0; step < tour.JumpsStart(); ++step) play(step);
+        for (long step = 0; step < tour.JumpsStart(); ++step)
+            if (!play(step)) return seconds;
         Slot extra(plugin, faults, "extra instance");
         if (extra.Open(size.first, size.second))
             for (int j = 0; j < 4; ++j) {
-                play(tour.JumpsStart() + j);
+                if (!play(tour.JumpsStart() + j)) return seconds;  // the slot closes the extra instance
                 extra.Send(tour.RandomValues());
                 extra.Frame(seconds);
             }
         extra.Close();
-        if (i == 1) SecondContextEpisode(plugin, context, tour, seconds, faults);
+        if (i == 1 && !headless::Interrupted()) SecondContextEpisode(plugin, context, tour, seconds, faults);
         main.Resize(reference.first, reference.second);
-        for (long step = tour.RestStart(); step < tour.RestStart() + Schedule::kEverythingFrames + 1; ++step) play(step);
+        for (long step = tour.RestStart(); step < tour.RestStart() + Schedule::kEverythingFrames + 1; ++step)
+            if (!play(step)) return seconds;
         // The sampling state, reached from this size.
         *highestHeap = std::max(*highestHeap, HeapBytes());
     }
@@ -267,7 +273,7 @@ Outcome RunSoak(const Options& options) {
     Slot extra(*plugin, faults, "extra instance");
     if (main.Open(reference.first, reference.second)) {
         double seconds = WarmUpTour(*plugin, *context, params, options, main, faults, &tourHeap);
-        if (!options.quiet) PrintTableHeader(stdout);
+        if (!options.quiet && !headless::Interrupted()) PrintTableHeader(stdout);
         std::pair<int, int> size = reference;
         double windowMs = 0;
         long windowFrames = 0;

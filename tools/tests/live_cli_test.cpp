@@ -4,8 +4,13 @@
 // Sizes are small: llvmpipe takes a good part of a second per frame here.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -252,7 +257,7 @@ TEST(LiveCli, BrokenInputGivesAClearMessageAndExitCodeNeverAHang) {
         {{"--fps", "0"}, 2, "--fps takes a rate above 0"},
         {{"--params", dir / "bad motion.json"}, 2, "modulator 1: \"shape\" takes"},
         {{"--params", dir / "missing.json"}, 2, "cannot read parameter file"},
-        {{"--params", "/dev/zero"}, 2, "it is not a regular file"},
+        {{"--params", "/dev/zero"}, 2, "it is a device"},
         {{"--script", dir / "late.txt"}, 2, "late.txt:2: frame 2 is at or beyond --frames 2"},
         {{"--script", dir / "escape.txt"}, 2, "unknown command '\\x1b[2J'"},
         {{"-i", dir / "playlist.mp4"}, 3, "a list that names other files"},
@@ -683,6 +688,146 @@ TEST(ToolCommandLines, EveryToolSaysTheSameForTheSamePathMistake) {
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// Ctrl-C and SIGTERM end every tool in order in the middle of its work:
+// nacrel-render feeding its encoder, ffgl-host's frames, the soak's warm-up
+// tour (a minute of first compilations on llvmpipe, which once ran to its end
+// before the soak stopped) and the bench (which once went through every case
+// still to come, making each one's frames and instance, some 20 s). A long
+// run each, all started at once; each gets its signal half a second after its
+// handlers are in, and must exit 130 with its message, having stopped where it
+// was (within 20 s on a loaded machine: the frame in hand may be a first
+// compilation; the faults above took 19 and 48 s), and leave its folder as it found it:
+// no output, no temporary file (its outputs go there, and TMPDIR, where the
+// plug-in's private copy is made).
+TEST(ToolCommandLines, CtrlCAndSigtermEndEveryToolInOrder) {
+    Scratch dir("interrupts");
+    // The soak's tour and the bench's cases are the real plug-in's; the
+    // others only need frames that keep coming.
+    const std::string plugin = NACREL_PLUGIN, fake = HEADLESS_FAKE_PLUGIN;
+    struct Run {
+        std::string name;
+        std::vector<std::string> argv;
+        std::string message;  // on standard error
+        std::string unseen;   // never on standard output: work after the signal
+        int signal = 0;
+        pid_t pid = -1;
+        std::chrono::steady_clock::time_point signalled;
+        int status = 0;
+        bool reaped = false;
+        double seconds = 0;
+    };
+    std::vector<Run> runs;
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const std::string sig = signal == SIGINT ? "int" : "term", work = dir / sig;
+        std::filesystem::create_directory(work);
+        const auto add = [&](const std::string& name, std::vector<std::string> argv, const std::string& message,
+                             const std::string& unseen = "") {
+            runs.push_back({name + " " + sig, std::move(argv), message, unseen, signal});
+        };
+        add("ffgl-host",
+            {FFGL_HOST_EXE, "render", fake, "--size", "32x18", "--frames", "1000000", "--out", work + "/host.png"},
+            "ffgl-host: interrupted; nothing written");
+        add("nacrel-render",
+            {NACREL_RENDER_EXE, "-q", "--plugin", fake, "--size", "32x18", "--frames", "1000000", "-o",
+             work + "/clip.mp4"},
+            "nacrel-render: error: interrupted; nothing written");
+        add("nacrel-soak",
+            {NACREL_SOAK_EXE, "--plugin", plugin, "--sizes", "32x18", "--frames", "1000000", "--csv",
+             work + "/soak.csv"},
+            "nacrel-soak: interrupted after 0 samples", "warm-up tour:");
+        add("nacrel-bench", {NACREL_BENCH_EXE, "--plugin", plugin, "--benchmark_filter=^Size/"},
+            "nacrel-bench: interrupted", "Size/1280x720");
+    }
+    std::filesystem::create_directory(dir / "logs");
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string saved_tmpdir = tmpdir ? tmpdir : "";
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        Run& r = runs[i];
+        const std::string log = dir / ("logs/" + std::to_string(i));
+        setenv("TMPDIR", (dir / (r.signal == SIGINT ? "int" : "term")).c_str(), 1);
+        r.pid = fork();
+        if (r.pid == 0) {
+            const int out = open((log + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = open((log + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, STDOUT_FILENO);
+            dup2(err, STDERR_FILENO);
+            std::vector<char*> argv;
+            for (std::string& a : r.argv) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        ASSERT_GT(r.pid, 0);
+    }
+    if (tmpdir) {
+        setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+    // A handler is in once the process catches both signals (SigCgt in
+    // /proc/PID/status, a mask in hex with bit N-1 for signal N).
+    const auto handling = [](pid_t pid) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigCgt:", 0) == 0) {
+                const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+                return (mask >> (SIGINT - 1) & 1) && (mask >> (SIGTERM - 1) & 1);
+            }
+        return false;
+    };
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    std::vector<Clock::time_point> ready(runs.size());
+    for (std::size_t left = runs.size(); left > 0 && Clock::now() - start < std::chrono::seconds(60);) {
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            Run& r = runs[i];
+            if (r.signalled != Clock::time_point()) continue;
+            if (ready[i] == Clock::time_point()) {
+                if (handling(r.pid)) ready[i] = Clock::now();
+            } else if (Clock::now() - ready[i] > std::chrono::milliseconds(500)) {
+                r.signalled = Clock::now();
+                kill(r.pid, r.signal);
+                --left;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (Run& r : runs)
+        if (r.signalled == Clock::time_point()) r.signalled = Clock::now();  // never ready: shown below
+    for (std::size_t left = runs.size(); left > 0;) {
+        for (Run& r : runs) {
+            if (r.reaped) continue;
+            const bool late = Clock::now() - r.signalled > std::chrono::seconds(60);
+            if (late) kill(r.pid, SIGKILL);
+            if (waitpid(r.pid, &r.status, late ? 0 : WNOHANG) != r.pid) continue;
+            r.seconds = std::chrono::duration<double>(Clock::now() - r.signalled).count();
+            r.reaped = true;
+            --left;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Run& r = runs[i];
+        const std::string out = ReadText(dir / ("logs/" + std::to_string(i) + ".out")),
+                          err = ReadText(dir / ("logs/" + std::to_string(i) + ".err"));
+        SCOPED_TRACE(r.name + ", " + std::to_string(r.seconds) + " s after the signal\nstdout:\n" +
+                     out.substr(0, 2000) + "\nstderr:\n" + err.substr(0, 2000));
+        if (!WIFEXITED(r.status)) {
+            ADD_FAILURE() << "ended by signal " << WTERMSIG(r.status);
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(r.status), 130);
+        EXPECT_LT(r.seconds, 20);
+        EXPECT_NE(err.find(r.message), std::string::npos);
+        if (!r.unseen.empty()) {
+            EXPECT_EQ(out.find(r.unseen), std::string::npos);
+        }
+    }
+    for (const char* work : {"int", "term"})
+        for (const auto& left : std::filesystem::directory_iterator(dir / work))
+            ADD_FAILURE() << "left behind: " << left.path();
 }
 
 // The live tool's own cases: a script with no steps ends at once, as a

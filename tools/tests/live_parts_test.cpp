@@ -286,8 +286,8 @@ TEST(ParamSnapshot, ReadsOnlyASmallRegularFile) {
         std::string path;
         const char* message;
     } cases[] = {
-        {dir + "/fifo.json", "it is not a regular file"},
-        {"/dev/zero", "it is not a regular file"},
+        {dir + "/fifo.json", "it is a FIFO (named pipe)"},
+        {"/dev/zero", "it is a device"},
         {dir, "it is a folder"},
         {dir + "/big.json", "it is larger than 1 MiB"},
         {dir + "/missing.json", "No such file"},

@@ -89,7 +89,9 @@ TEST(RenderFailures, ErrorsSayWhatIsWrongAndWhere) {
     // A clip cut short before its index (an MP4 whose moov comes last).
     ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=10", "-frames:v", "10", "-c:v", "libx264",
                         dir / "whole.mp4"}));
-    WriteBytes(dir / "cut.mp4", ReadBytes(dir / "whole.mp4").substr(0, 2000));
+    const std::string whole = ReadBytes(dir / "whole.mp4");
+    WriteBytes(dir / "cut.mp4", whole.substr(0, 2000));
+    WriteBytes(dir / "cut-index.mp4", whole.substr(0, whole.size() - 100));  // in the middle of the moov
     // A JPEG whose header claims 65535x65535 (its start-of-frame rewritten).
     ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "color=red:s=40x20", "-frames:v", "1", dir / "small.jpg"}));
     std::string jpeg = ReadBytes(dir / "small.jpg");
@@ -111,6 +113,10 @@ TEST(RenderFailures, ErrorsSayWhatIsWrongAndWhere) {
          {"--plugin", fake, "-i", dir / "cut.mp4", "-o", dir / "out.mp4"},
          3,
          {"cut.mp4': the file is incomplete: it ends before its index", "(moov atom not found)"}},
+        {"a clip cut inside its index is incomplete, not only at its end",
+         {"--plugin", fake, "-i", dir / "cut-index.mp4", "-o", dir / "out.mp4"},
+         3,
+         {"cut-index.mp4': the file is incomplete: it ends in the middle of its header or index", "End of file)"}},
         {"a header's impossible size is said, with ffmpeg's line naming it",
          {"--plugin", fake, "-i", dir / "huge.jpg", "-o", dir / "out.png"},
          3,

@@ -65,24 +65,51 @@ TEST(RenderMedia, SixteenBitPngWithoutColourChunksReadsAsSrgb) {
     }
 }
 
-// A clip of 64x48 stored pixels twice as wide as high is 128x48 to its maker:
-// the left half (stored columns 0-31, white) fills columns 0-63.
+// 64x48 stored pixels twice as wide as high are 128x48 to their maker: the
+// left half (stored columns 0-31, white) fills columns 0-63. A clip carries
+// the shape as its sample aspect ratio, a PNG (a still, or every frame of a
+// sequence) in its pHYs chunk (ffmpeg writes the one as the other); a PNG
+// whose pHYs says square (2835 per metre both ways, 72 dpi) stays as stored.
 TEST(RenderMedia, NonSquarePixelsAreWidenedToWhatTheMakerSaw) {
     Scratch dir("media_sar");
-    const std::string clip = dir / "anamorphic.mkv";
-    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "color=black:s=64x48:r=10", "-vf",
-                        "drawbox=x=0:y=0:w=32:h=48:c=white:t=fill,setsar=2/1", "-frames:v", "2", "-c:v", "ffv1",
-                        "-pix_fmt", "yuv444p", clip}));
-    std::unique_ptr<render::FrameSource> source;
-    const render::Status s = render::OpenVideoSource(clip, nullptr, 0, &source);
-    ASSERT_TRUE(s.ok()) << s.message;
-    const Frames f = ReadAll(*source, 10);
-    EXPECT_EQ(f.w, 128);
-    EXPECT_EQ(f.h, 48);
-    ASSERT_EQ(f.rgba.size(), 2u);
-    EXPECT_GT(f.At(0, 60, 24, 0), 220) << "the white half ends before the middle: still squeezed";
-    EXPECT_LT(f.At(0, 68, 24, 0), 35);
-    EXPECT_NE(source->Describe().find("pixels 2:1 shown square"), std::string::npos) << source->Describe();
+    enum Kind { kVideo, kStill, kSequence };
+    const struct {
+        const char* name;
+        std::vector<std::string> encode;  // after the white half is drawn
+        Kind kind;
+        int width;
+        const char* note;  // in the source's description
+    } cases[] = {
+        {"anamorphic.mkv", {",setsar=2/1", "-frames:v", "2", "-c:v", "ffv1", "-pix_fmt", "yuv444p"}, kVideo, 128,
+         "pixels 2:1 shown square"},
+        {"anamorphic.png", {",setsar=2/1", "-frames:v", "1"}, kStill, 128, ""},
+        {"anamorphic%d.png", {",setsar=2/1", "-frames:v", "2"}, kSequence, 128, ""},
+        {"square.png", {",setsar=2835/2835", "-frames:v", "1"}, kStill, 64, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / c.name;
+        std::vector<std::string> args = {"-f", "lavfi", "-i", "color=black:s=64x48:r=10", "-vf",
+                                         "drawbox=x=0:y=0:w=32:h=48:c=white:t=fill" + c.encode[0]};
+        args.insert(args.end(), c.encode.begin() + 1, c.encode.end());
+        args.push_back(path);
+        ASSERT_TRUE(Ffmpeg(args));
+        std::unique_ptr<render::FrameSource> source;
+        const render::Status s = c.kind == kStill      ? render::OpenStillSource(path, &source)
+                                 : c.kind == kSequence ? render::OpenSequenceSource(path, &source)
+                                                       : render::OpenVideoSource(path, nullptr, 0, &source);
+        ASSERT_TRUE(s.ok()) << s.message;
+        const Frames f = ReadAll(*source, c.kind == kStill ? 1 : 10);
+        EXPECT_EQ(f.w, c.width);
+        EXPECT_EQ(f.h, 48);
+        ASSERT_EQ(f.rgba.size(), c.kind == kStill ? 1u : 2u);
+        const int middle = c.width / 2;
+        for (size_t frame = 0; frame < f.rgba.size(); ++frame) {
+            EXPECT_GT(f.At(frame, middle - 4, 24, 0), 220) << "the white half ends before the middle: still squeezed";
+            EXPECT_LT(f.At(frame, middle + 4, 24, 0), 35) << "the white half goes past the middle";
+        }
+        EXPECT_NE(source->Describe().find(c.note), std::string::npos) << source->Describe();
+    }
 }
 
 // The APP1 segment of a JPEG holding an EXIF orientation (1 to 8), as a
