@@ -1,8 +1,9 @@
-// Main function of the debris drawing program, in seven texts: every output pixel
-// walks the pieces that can reach its tile of the output (the lists the culling
-// passes build), composites them behind the effect (where it is transparent) or in
-// front of it (pieces flying towards the viewer), adds the glow of self-lit pieces
-// and a contact shadow, and writes a valid premultiplied colour. Sampling the fx
+// Main function of the debris drawing program, in seven texts: every pixel of a
+// tile whose list holds pieces (the lists the culling passes build; the other tiles
+// go to the bare program) walks those pieces, composites them behind the effect
+// (where it is transparent) or in front of it (pieces flying towards the viewer),
+// adds the glow of self-lit pieces and a contact shadow, and writes a valid
+// premultiplied colour. Sampling the fx
 // target at the host's uv also enlarges a scaled effect. Walking all 96 pieces in
 // place of the tile's gives the same picture: a list holds every piece that can
 // colour or shadow a pixel of its tile.
@@ -22,9 +23,13 @@ void main()
     vec3 glowF = vec3(0.0);
     vec3 glowB = vec3(0.0);
     float floorShadow = 0.0;
-    vec3 env = vec3(0.0);
-    vec3 floorLight = vec3(0.0);
-    bool lit = false;  // env and floorLight read, once the first piece reaches this pixel
+    // The light around the pixel, the same for every piece. Read once here rather
+    // than where the first piece reaches the pixel: a software renderer runs a
+    // branch for all pixels of a block whenever one takes it, so inside the loop
+    // it would be read once per piece. Only tiles with pieces run this program.
+    vec3 env;
+    vec3 floorLight;
+    environment(env, floorLight);
     // Where the effect is opaque, what lies behind it adds nothing: it is
     // composited under f with weight 1 - f.a = 0.
     bool hidesBehind = f.a >= 1.0;
@@ -137,11 +142,6 @@ inline constexpr const char* kDebrisDrawPieceLook = R"GLSL(
         p.lf = vec2(p.l.x / p.fore, p.l.y);
         p.tuv = clamp(p.lf * 0.5 + 0.5, 0.02, 0.98);
 
-        // The light around the pixel, read only where a piece gets this far.
-        if (!lit) {
-            environment(env, floorLight);
-            lit = true;
-        }
         Look k;
         k.m = 0.0;
         k.c = vec4(0.0);

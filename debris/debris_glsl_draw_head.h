@@ -16,8 +16,14 @@ uniform sampler2D tileTex;   // per tile of the output, the pieces that can reac
 uniform sampler2D reachTex;  // per piece, the box its coverage can reach
 uniform vec2 tileOrigin;     // the output's first pixel in window coordinates
 uniform float ptime;
+// The layer compiles one drawing program per material, with the material's numbers
+// as constants before this text (DebrisDrawingForMaterial): a software renderer
+// runs a branch on a uniform for all pixels, so with uniforms every pixel would run
+// all nine shapes, flutter and grid snap for every piece.
+#ifndef DRAWING_ONE_MATERIAL
 uniform float mLife, mTwinkle, mAdditive, mQuant, mFlutW;
 uniform int mShape;
+#endif
 
 in vec2 uv;
 out vec4 fragColor;

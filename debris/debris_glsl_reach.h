@@ -10,7 +10,9 @@ namespace fx {
 inline constexpr const char* kDebrisReachGlsl = R"GLSL(
 uniform float aspect;
 uniform float lastDt;
+#ifndef DRAWING_ONE_MATERIAL  // else constants before this text: DebrisDrawingForMaterial
 uniform float mStretch, mExpand, mFlutA;
+#endif
 
 const float DCAM = 2.0;  // camera distance, picture heights
 const int TILE = 16;     // side of the output tiles that hold lists of pieces, pixels (kDebrisTileSize)

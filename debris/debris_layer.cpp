@@ -21,6 +21,16 @@ constexpr GLuint kFx = 0, kPrev = 1, kS0 = 2, kS2 = 3;
 namespace drawUnit {
 constexpr GLuint kFx = 0, kAtlas = 1, kS0 = 2, kS1 = 3, kS2 = 4, kS3 = 5, kTiles = 6, kReach = 7;
 }
+namespace bareUnit {
+constexpr GLuint kFx = 0, kTiles = 1;
+}
+
+// Every tile of the output, one instance of the screen quad each.
+struct OutputTiles {
+    const host::ScreenQuad& quad;
+    GLsizei count;
+    void Draw() const { quad.DrawInstanced(count); }
+};
 
 constexpr float kClockWrap = 4096.0f;
 
@@ -37,7 +47,10 @@ DebrisLayer::DebrisLayer() : DebrisLayer(DebrisSources::Standard()) {}
 DebrisLayer::DebrisLayer(DebrisSources sources) : sources_(std::move(sources)) {}
 
 bool DebrisLayer::ProgramsReady() const {
-    return simProgram_.Valid() && atlasProgram_.Valid() && drawProgram_.Valid() && culling_.ProgramsReady();
+    for (const host::Program& draw : drawPrograms_) {
+        if (!draw.Valid()) return false;
+    }
+    return simProgram_.Valid() && atlasProgram_.Valid() && bareProgram_.Valid() && culling_.ProgramsReady();
 }
 
 bool DebrisLayer::TargetsExist() const {
@@ -51,17 +64,24 @@ bool DebrisLayer::TargetsExist() const {
 }
 
 bool DebrisLayer::Compile() {
-    if (simProgram_.Compile(kFullScreenVertex, sources_.simulation) &&
+    bool drawing = true;
+    for (int row = 0; row < kDebrisMaterialCount && drawing; ++row) {
+        drawing = drawPrograms_[row].Compile(sources_.listedTiles,
+                                             DebrisDrawingForMaterial(sources_.drawing, kDebrisMaterials[row]));
+    }
+    if (drawing && simProgram_.Compile(kFullScreenVertex, sources_.simulation) &&
         atlasProgram_.Compile(kFullScreenVertex, sources_.atlas) &&
-        drawProgram_.Compile(kFullScreenVertex, sources_.drawing) && culling_.Compile(sources_)) {
+        bareProgram_.Compile(sources_.bareTiles, sources_.bare) && culling_.Compile(sources_)) {
         simU_.Resolve(simProgram_);
         atlasU_.Resolve(atlasProgram_);
-        drawU_.Resolve(drawProgram_);
+        for (int row = 0; row < kDebrisMaterialCount; ++row) drawU_[row].Resolve(drawPrograms_[row]);
+        bareU_.Resolve(bareProgram_);
         return true;
     }
     simProgram_.Release();
     atlasProgram_.Release();
-    drawProgram_.Release();
+    for (host::Program& draw : drawPrograms_) draw.Release();
+    bareProgram_.Release();
     culling_.Release();
     return false;
 }
@@ -201,8 +221,18 @@ void DebrisLayer::Snapshot(const host::ScreenQuad& quad, float aspect) {
 void DebrisLayer::Draw(const host::ScreenQuad& quad, const GLint hostViewport[4], const DebrisFrame& frame, int row,
                        float aspect) {
     const DebrisMaterial& m = kDebrisMaterials[row];
-    const DebrisDrawUniforms& u = drawU_;
+    const DebrisDrawUniforms& u = drawU_[row];
     const RenderTarget(&cur)[kDebrisStateCount] = state_[index_];
+    const OutputTiles tiles{quad, culling_.TilesWide() * culling_.TilesHigh()};
+    const float viewW = static_cast<float>(hostViewport[2]), viewH = static_cast<float>(hostViewport[3]);
+
+    const PassInputs bareInputs{
+        {bareU_.fxTex, bareUnit::kFx, fxLease_.Target()->Texture()},
+        {bareU_.tileTex, bareUnit::kTiles, culling_.TileTexture()},
+    };
+    RunPass(tiles, PassTarget::Bound(hostViewport), bareProgram_.Name(), bareInputs,
+            [&] { glUniform2f(bareU_.viewSize, viewW, viewH); });
+
     const PassInputs inputs{
         {u.fxTex, drawUnit::kFx, fxLease_.Target()->Texture()},
         {u.atlasTex, drawUnit::kAtlas, atlas_[index_].Texture()},
@@ -213,22 +243,23 @@ void DebrisLayer::Draw(const host::ScreenQuad& quad, const GLint hostViewport[4]
         {u.tileTex, drawUnit::kTiles, culling_.TileTexture()},
         {u.reachTex, drawUnit::kReach, culling_.ReachTexture()},
     };
-    RunPass(quad, PassTarget::Bound(hostViewport), drawProgram_.Name(), inputs, [&] {
+    RunPass(tiles, PassTarget::Bound(hostViewport), drawPrograms_[row].Name(), inputs, [&] {
         SetReachUniforms(u.reach, aspect, frame.dt, m);
         glUniform2f(u.tileOrigin, static_cast<float>(hostViewport[0]), static_cast<float>(hostViewport[1]));
+        glUniform2f(u.viewSize, viewW, viewH);
         glUniform1f(u.ptime, ptime_);
-        glUniform1f(u.mTwinkle, m.mTwinkle);
-        glUniform1f(u.mAdditive, m.mAdditive);
     });
 }
 
 void DebrisLayer::Release() {
     simProgram_.Release();
     atlasProgram_.Release();
-    drawProgram_.Release();
+    for (host::Program& draw : drawPrograms_) draw.Release();
+    bareProgram_.Release();
     simU_ = DebrisSimUniforms();
     atlasU_ = DebrisAtlasUniforms();
-    drawU_ = DebrisDrawUniforms();
+    for (DebrisDrawUniforms& u : drawU_) u = DebrisDrawUniforms();
+    bareU_ = DebrisBareUniforms();
     culling_.Release();
     compileFailed_ = false;
     fxLease_.Release();

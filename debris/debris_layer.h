@@ -1,8 +1,8 @@
 // The debris layer: up to 96 pieces that break off the performer where its
 // silhouette moves fast, simulated on the GPU (one texel per piece in four state
 // textures), each with a snapshot of the effect in its atlas tile, drawn over and
-// under the effect by one full-screen pass that walks, per tile of the output,
-// only the pieces that can reach it.
+// under the effect per 16 x 16 tile of the output: a tile whose list holds pieces
+// walks only those, every other tile gets the effect alone from a bare program.
 //
 // The pipeline calls Begin at the start of slot "main" (the frame decision and the
 // resource check); on a debris frame the main pass draws into FxTarget(), and slot
@@ -10,6 +10,7 @@
 #pragma once
 
 #include "debris/debris_culling.h"
+#include "debris/debris_materials.h"
 #include "debris/debris_sources.h"
 #include "debris/debris_uniforms.h"
 #include "gpu/frame_math.h"
@@ -65,8 +66,8 @@ public:
     const RenderTarget* FxTarget() const { return fxLease_.Target(); }
 
     // Slot "debris": clock, seed, four simulation stages, atlas, flip, the piece
-    // reach and the tile lists, then the drawing pass into the framebuffer bound on
-    // entry with the host viewport.
+    // reach and the tile lists, then the two passes over the output's tiles (bare,
+    // drawing) into the framebuffer bound on entry with the host viewport.
     void Run(const host::ScreenQuad& quad, const GLint hostViewport[4], const DebrisFrame& frame);
 
     // Releases programs, targets and the lease; the next Begin starts as the very
@@ -95,10 +96,12 @@ private:
               float aspect);
 
     DebrisSources sources_;
-    host::Program simProgram_, atlasProgram_, drawProgram_;
+    host::Program simProgram_, atlasProgram_, bareProgram_;
+    host::Program drawPrograms_[kDebrisMaterialCount];  // one per material row
     DebrisSimUniforms simU_;
     DebrisAtlasUniforms atlasU_;
-    DebrisDrawUniforms drawU_;
+    DebrisDrawUniforms drawU_[kDebrisMaterialCount];
+    DebrisBareUniforms bareU_;
     DebrisCulling culling_;
     bool compileFailed_ = false;
 

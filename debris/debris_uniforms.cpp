@@ -67,10 +67,15 @@ void DebrisDrawUniforms::Resolve(const host::Program& p) {
     tileTex = p.Location("tileTex");
     reachTex = p.Location("reachTex");
     tileOrigin = p.Location("tileOrigin");
+    viewSize = p.Location("viewSize");
     ptime = p.Location("ptime");
     reach.Resolve(p);
-    mTwinkle = p.Location("mTwinkle");
-    mAdditive = p.Location("mAdditive");
+}
+
+void DebrisBareUniforms::Resolve(const host::Program& p) {
+    fxTex = p.Location("fxTex");
+    tileTex = p.Location("tileTex");
+    viewSize = p.Location("viewSize");
 }
 
 void DebrisPieceReachUniforms::Resolve(const host::Program& p) {

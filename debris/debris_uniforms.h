@@ -1,4 +1,4 @@
-// Uniform locations of the five debris programs, looked up once after they are
+// Uniform locations of the six debris programs, looked up once after they are
 // compiled so that a frame never looks anything up by name.
 #pragma once
 
@@ -36,9 +36,14 @@ struct DebrisReachUniforms {
 
 struct DebrisDrawUniforms {
     GLint fxTex = -1, atlasTex = -1, s0Tex = -1, s1Tex = -1, s2Tex = -1, s3Tex = -1, tileTex = -1, reachTex = -1;
-    GLint tileOrigin = -1, ptime = -1;
-    DebrisReachUniforms reach;
-    GLint mTwinkle = -1, mAdditive = -1;
+    GLint tileOrigin = -1, viewSize = -1, ptime = -1;
+    DebrisReachUniforms reach;  // aspect and lastDt: the material's numbers are constants there
+    void Resolve(const host::Program& program);
+};
+
+// The tiles without pieces.
+struct DebrisBareUniforms {
+    GLint fxTex = -1, tileTex = -1, viewSize = -1;
     void Resolve(const host::Program& program);
 };
 

@@ -147,9 +147,10 @@ private:
 // The one way a pass is drawn. `setUniforms` runs with the program in use and the
 // inputs bound; `beforeDraw` and `afterDraw` are for hooks around the draw. The
 // viewport is left at the pass's: the caller restores the host viewport after the
-// group of passes it runs.
-template <class SetUniforms, class AfterDraw>
-void RunPass(const host::ScreenQuad& quad, const PassTarget& target, GLuint program, const PassInputs& inputs,
+// group of passes it runs. `quad` is the screen quad, or anything else whose
+// Draw() draws the pass's geometry (the debris drawing's tiles).
+template <class Quad, class SetUniforms, class AfterDraw>
+void RunPass(const Quad& quad, const PassTarget& target, GLuint program, const PassInputs& inputs,
              SetUniforms&& setUniforms, AfterDraw&& afterDraw) {
     if (program == 0) return;
     ScopedDrawFramebuffer framebuffer(target);
@@ -161,8 +162,8 @@ void RunPass(const host::ScreenQuad& quad, const PassTarget& target, GLuint prog
     afterDraw();
 }
 
-template <class SetUniforms>
-void RunPass(const host::ScreenQuad& quad, const PassTarget& target, GLuint program, const PassInputs& inputs,
+template <class Quad, class SetUniforms>
+void RunPass(const Quad& quad, const PassTarget& target, GLuint program, const PassInputs& inputs,
              SetUniforms&& setUniforms) {
     RunPass(quad, target, program, inputs, static_cast<SetUniforms&&>(setUniforms), [] {});
 }

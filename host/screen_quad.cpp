@@ -48,4 +48,11 @@ void ScreenQuad::Draw() const {
     glBindVertexArray(0);
 }
 
+void ScreenQuad::DrawInstanced(GLsizei instances) const {
+    if (vao_ == 0 || instances <= 0) return;
+    glBindVertexArray(vao_);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, instances);
+    glBindVertexArray(0);
+}
+
 }  // namespace host

@@ -17,6 +17,8 @@ public:
     bool Valid() const { return vao_ != 0; }
     // Draws the six vertices; leaves no vertex array bound.
     void Draw() const;
+    // Draws them `instances` times (gl_InstanceID tells a vertex shader which copy).
+    void DrawInstanced(GLsizei instances) const;
 
 private:
     GLuint vao_ = 0;

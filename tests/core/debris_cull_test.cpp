@@ -11,19 +11,23 @@
 #include "debris/debris_glsl_draw_head.h"
 #include "debris/debris_glsl_reach.h"
 #include "debris/debris_glsl_shapes.h"
+#include "debris/debris_glsl_tiles.h"
 #include "debris_fixture.h"
 #include "headless/object_count.h"
 
 namespace debris_test {
 namespace {
 
-// The drawing text with every pixel walking all 96 pieces: the reference.
+// The drawing text with every pixel of every tile walking all 96 pieces, and no
+// tile left to the bare program: the reference.
 fx::DebrisSources WalkingEveryPiece() {
     fx::DebrisSources s = fx::DebrisSources::Standard();
     s.drawing = std::string(fx::kDebrisGlslVersion) + fx::kDebrisHashGlsl + fx::kDebrisReachGlsl + fx::kDebrisDrawHead +
-                fx::kDebrisShapesGlsl + fx::kDebrisDrawMain +
-                "    environment(env, floorLight);\n    for (int i = 0; i < 96; ++i) {\n" + fx::kDebrisDrawPiece +
-                fx::kDebrisDrawPieceLook + "    }\n" + fx::kDebrisDrawEnd;
+                fx::kDebrisShapesGlsl + fx::kDebrisDrawMain + "    for (int i = 0; i < 96; ++i) {\n" +
+                fx::kDebrisDrawPiece + fx::kDebrisDrawPieceLook + "    }\n" + fx::kDebrisDrawEnd;
+    const std::string version = fx::kDebrisGlslVersion;
+    s.listedTiles = version + "bool takes(bool listed) { return true; }\n" + fx::kDebrisReachGlsl + fx::kDebrisTileVertex;
+    s.bareTiles = version + "bool takes(bool listed) { return false; }\n" + fx::kDebrisReachGlsl + fx::kDebrisTileVertex;
     return s;
 }
 

@@ -186,14 +186,21 @@ TEST_F(DebrisPipelineTest, AMovingPerformerThrowsPiecesOffItsEdgesAStillOneDoesN
     }
 }
 
-// Any of the five programs failing to compile switches debris off until a release.
+// Any of the six programs failing to compile, in either stage, switches debris off
+// until a release.
 TEST_F(DebrisPipelineTest, ACompileFailureIsRememberedUntilRelease) {
     const struct {
         const char* name;
         std::string fx::DebrisSources::*text;
-    } programs[] = {{"simulation", &fx::DebrisSources::simulation}, {"atlas", &fx::DebrisSources::atlas},
-                    {"drawing", &fx::DebrisSources::drawing},       {"reach", &fx::DebrisSources::reach},
-                    {"tile lists", &fx::DebrisSources::tileLists}};
+        const char* error;
+    } programs[] = {{"simulation", &fx::DebrisSources::simulation, "Fragment Shader error"},
+                    {"atlas", &fx::DebrisSources::atlas, "Fragment Shader error"},
+                    {"drawing", &fx::DebrisSources::drawing, "Fragment Shader error"},
+                    {"drawing's tiles", &fx::DebrisSources::listedTiles, "Vertex Shader error"},
+                    {"bare", &fx::DebrisSources::bare, "Fragment Shader error"},
+                    {"bare tiles", &fx::DebrisSources::bareTiles, "Vertex Shader error"},
+                    {"reach", &fx::DebrisSources::reach, "Fragment Shader error"},
+                    {"tile lists", &fx::DebrisSources::tileLists, "Fragment Shader error"}};
     for (const auto& program : programs) {
         SCOPED_TRACE(program.name);
         fx::DebrisSources broken = fx::DebrisSources::Standard();
@@ -205,7 +212,7 @@ TEST_F(DebrisPipelineTest, ACompileFailureIsRememberedUntilRelease) {
         testing::internal::CaptureStdout();
         EXPECT_FALSE(layer.Begin(kSolid, 1.0f, fx::Size{32, 18}, viewport));
         const std::string first = testing::internal::GetCapturedStdout();
-        EXPECT_NE(first.find("Fragment Shader error"), std::string::npos) << first;
+        EXPECT_NE(first.find(program.error), std::string::npos) << first;
         EXPECT_TRUE(layer.CompileFailed());
         EXPECT_EQ(host::SharedProgramCount(), programsBefore) << "the programs that did compile are released";
         EXPECT_EQ(layer.FxTarget(), nullptr);

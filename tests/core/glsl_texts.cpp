@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "debris/debris_materials.h"
 #include "debris/debris_sources.h"
 #include "effect/nacrel.h"
 #include "fields/inertia_pass_glsl.h"
@@ -107,6 +108,13 @@ int main(int argc, char** argv) {
     ok &= Write(dir, "debris_simulation.frag", debris.simulation);
     ok &= Write(dir, "debris_atlas.frag", debris.atlas);
     ok &= Write(dir, "debris_drawing.frag", debris.drawing);
+    for (int row = 0; row < fx::kDebrisMaterialCount; ++row) {
+        ok &= Write(dir, "debris_drawing_material" + std::to_string(row) + ".frag",
+                    fx::DebrisDrawingForMaterial(debris.drawing, fx::kDebrisMaterials[row]));
+    }
+    ok &= Write(dir, "debris_drawing_tiles.vert", debris.listedTiles);
+    ok &= Write(dir, "debris_bare.frag", debris.bare);
+    ok &= Write(dir, "debris_bare_tiles.vert", debris.bareTiles);
     ok &= Write(dir, "debris_reach.frag", debris.reach);
     ok &= Write(dir, "debris_tiles.frag", debris.tileLists);
     return ok ? 0 : 1;
