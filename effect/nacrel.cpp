@@ -33,7 +33,9 @@ Nacrel::Nacrel(const std::string& look) {
     AddRange("Volume_3D", 0.0f, 1.0f, 0.0f);
 
     EnablePre(0.5f, 1036800.0);
-    EnablePreField(1);  // the smooth height and the differences of its slope, per field texel
+    // The smooth height and the differences of its slope, per field texel and 5
+    // beyond each edge, as far as a difference of the clamped field is not 0.
+    EnablePreField(1, 5);
 
     constexpr int kMake3D = 0;
     constexpr int kOwnDebrisMaterial = fx::DebrisMaterialRow("Viscous");

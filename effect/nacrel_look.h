@@ -25,17 +25,23 @@ float smoothHTaps(vec2 p)
     return sum / weight;
 }
 
-// The pre pass's field stage, one texel per field texel: x the smooth height at
-// the texel, yz the field's luma 5 texels right minus 5 left, and up minus down.
+// The pre pass's field stage, one texel per field texel and per texel of its
+// margin of 5 beyond each edge: x the smooth height at the texel (in the margin, at
+// the nearest edge texel, so filtered reads at the edge give the edge's value), yz
+// the field's luma 5 texels right minus 5 left, and up minus down, with the ends
+// clamped to the picture as filtered reads of the field clamp them. Past the
+// margin both ends clamp to the same texel: the differences are 0 there, as the
+// stage's own clamp gives.
 vec4 fxPreField(vec2 uv)
 {
-    ivec2 n = ivec2(gl_FragCoord.xy);
+    ivec2 n = ivec2(floor(uv / fieldTexel));
     ivec2 last = textureSize(maskField, 0) - 1;
     float dx = texelFetch(maskField, clamp(n + ivec2(5, 0), ivec2(0), last), 0).a -
                texelFetch(maskField, clamp(n - ivec2(5, 0), ivec2(0), last), 0).a;
     float dy = texelFetch(maskField, clamp(n + ivec2(0, 5), ivec2(0), last), 0).a -
                texelFetch(maskField, clamp(n - ivec2(0, 5), ivec2(0), last), 0).a;
-    return vec4(smoothHTaps(uv), dx, dy, 0.0);
+    vec2 edge = 0.5 * fieldTexel;
+    return vec4(smoothHTaps(clamp(uv, edge, 1.0 - edge)), dx, dy, 0.0);
 }
 
 // The smooth height between field texels, read filtered from the stage: for the
@@ -45,21 +51,12 @@ float smoothH(vec2 p) { return preFieldAt(p).x; }
 // smoothHTaps(p + 5 texels) - smoothHTaps(p - 5 texels) across and up: the same
 // disc of filtered taps over the stage's differences, which is the same sum in
 // another order (the shifts are whole texels, so both ends of a difference are
-// filtered with the same weights), at a quarter of the taps. Within 15 texels of
-// an edge, where the taps' clamp to the picture breaks that, the four discs.
+// filtered with the same weights), at a quarter of the taps. Up to the picture's
+// edge and past it too: the stage's margin holds the differences of the clamped
+// ends out to where they are 0.
 vec2 smoothHSlope(vec2 p)
 {
     vec2 e = fieldTexel;
-    if (any(lessThan(p, e * 15.0)) || any(greaterThan(p, 1.0 - e * 15.0))) {
-        // A loop over the four ends rather than four calls: kept a loop, the
-        // branch stays a branch instead of being flattened into every pixel.
-        vec4 ends;
-        for (int k = 0; k < 4; ++k) {
-            float s = (k % 2 == 0) ? 5.0 : -5.0;
-            ends[k] = smoothHTaps(p + (k < 2 ? vec2(s * e.x, 0.0) : vec2(0.0, s * e.y)));
-        }
-        return vec2(ends[0] - ends[1], ends[2] - ends[3]);
-    }
     vec2 sum = 3.0 * preFieldAt(p).yz;
     float weight = 3.0;
     for (int i = 0; i < 12; ++i) {

@@ -26,6 +26,7 @@ void EffectUniforms::Resolve(const host::Program& p, const std::vector<host::Par
     preTex = p.Location("preTex");
     preTexel = p.Location("preTexel");
     preFieldTex = p.Location("preFieldTex");
+    preFieldFrame = p.Location("preFieldFrame");
 
     // Every sampler points at its own unit from the start, so a texture a frame does
     // not bind reads as empty there instead of falling back to unit 0, the input.

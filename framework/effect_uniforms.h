@@ -14,7 +14,7 @@ struct EffectUniforms {
     GLint echoTex[4] = {-1, -1, -1, -1};
     GLint echoAge = -1, echoCount = -1;
     GLint stateTex = -1, stateTexel = -1, stateDt = -1, stateIter = -1;
-    GLint preTex = -1, preTexel = -1, preFieldTex = -1;
+    GLint preTex = -1, preTexel = -1, preFieldTex = -1, preFieldFrame = -1;
 
     void Resolve(const host::Program& program, const std::vector<host::Param>& params);
     void Clear() { *this = EffectUniforms(); }

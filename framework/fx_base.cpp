@@ -20,9 +20,10 @@ void FXBase::EnablePre(float preScale, double pixelBudget, int fixedWidth, int f
     setup_.pre.fixedHeight = std::max(0, fixedHeight);
 }
 
-void FXBase::EnablePreField(int density) {
+void FXBase::EnablePreField(int density, int margin) {
     setup_.pre.fieldStage = true;
     setup_.pre.fieldStageDensity = std::min(4, std::max(1, density));
+    setup_.pre.fieldStageMargin = std::min(32, std::max(0, margin));
 }
 
 void FXBase::EnableState(float stateScale, int iterations) {

@@ -42,8 +42,10 @@ protected:
     // and the pre, state and main programs read it filtered through preFieldAt. For
     // smooth work on the fields that the pre pass would otherwise repeat at every
     // one of its pixels; a denser grid brings the filtered reads closer to the
-    // function between its texels.
-    void EnablePreField(int density = 1);
+    // function between its texels. `margin` field texels are drawn beyond each edge
+    // too (fxPreField gets their uv, outside 0..1), so that filtered reads out to
+    // that far past the picture get what fxPreField says there, not the edge texel.
+    void EnablePreField(int density = 1, int margin = 0);
     void EnableState(float stateScale = 1.0f, int iterations = 1);
     void EnableHistory(int count, float historyScale = 0.5f, float intervalSeconds = 0.1f);
 

@@ -16,6 +16,7 @@ struct PreSettings {
     // read back filtered as preFieldTex by the pre, state and main programs.
     bool fieldStage = false;
     int fieldStageDensity = 1;  // stage texels per field texel along each axis
+    int fieldStageMargin = 0;   // field texels drawn beyond each edge of the field
 };
 
 struct StateSettings {

@@ -118,6 +118,14 @@ void MemoryPasses::SetCommonUniforms(const EffectUniforms& u, const host::Effect
     glUniform1f(u.beatClock, f.beatClock);
 }
 
+void MemoryPasses::SetPreFieldFrame(const EffectUniforms& u) const {
+    if (!PreFieldExists()) return;
+    // Field uv 0..1 covers the stage less its margin on each side.
+    const float m = static_cast<float>(setup_.pre.fieldStageMargin * setup_.pre.fieldStageDensity);
+    const float w = static_cast<float>(preField_.Width()), h = static_cast<float>(preField_.Height());
+    glUniform4f(u.preFieldFrame, (w - 2.0f * m) / w, (h - 2.0f * m) / h, m / w, m / h);
+}
+
 void MemoryPasses::AddFieldInputs(const EffectUniforms& u, const FieldTextures& fields, PassInputs& inputs,
                                   const FrameContext& f) const {
     inputs.Add(u.inputTexture, unit::kInput, f.input);
@@ -149,6 +157,7 @@ void MemoryPasses::RunPre(const host::Effect& kit, const FrameContext& f, const 
     if (PreFieldExists()) inputs.Add(u.preFieldTex, unit::kPreField, preField_.Texture());
     RunPass(*f.quad, PassTarget::Of(pre_), preProgram_.Name(), inputs, [&] {
         SetCommonUniforms(u, kit, f);
+        SetPreFieldFrame(u);
         glUniform2f(u.resolution, static_cast<float>(f.scaled.width), static_cast<float>(f.scaled.height));
         glUniform2f(u.preTexel, 1.0f / static_cast<float>(preSize_.width), 1.0f / static_cast<float>(preSize_.height));
     });
@@ -157,8 +166,8 @@ void MemoryPasses::RunPre(const host::Effect& kit, const FrameContext& f, const 
 
 void MemoryPasses::RunPreField(const host::Effect& kit, const FrameContext& f, const FieldTextures& fields) {
     if (!setup_.pre.fieldStage || !preFieldProgram_.Valid()) return;
-    const int d = setup_.pre.fieldStageDensity;
-    const int w = kFieldWidth * d, h = f.fieldHeight * d;
+    const int d = setup_.pre.fieldStageDensity, m = setup_.pre.fieldStageMargin;
+    const int w = (kFieldWidth + 2 * m) * d, h = (f.fieldHeight + 2 * m) * d;
     if (preField_.Width() != w || preField_.Height() != h || !preField_.Exists()) {
         preField_.Release();
         // Full float: the pre pass takes differences of nearby values.
@@ -170,6 +179,7 @@ void MemoryPasses::RunPreField(const host::Effect& kit, const FrameContext& f, c
     AddFieldInputs(u, fields, inputs, f);
     RunPass(*f.quad, PassTarget::Of(preField_), preFieldProgram_.Name(), inputs, [&] {
         SetCommonUniforms(u, kit, f);
+        SetPreFieldFrame(u);
         glUniform2f(u.resolution, static_cast<float>(f.scaled.width), static_cast<float>(f.scaled.height));
     });
 }
@@ -206,6 +216,7 @@ void MemoryPasses::RunState(const host::Effect& kit, const FrameContext& f, cons
             if (PreFieldExists()) inputs.Add(u.preFieldTex, unit::kPreField, preField_.Texture());
             RunPass(*f.quad, PassTarget::Of(state_.Next()), stateProgram_.Name(), inputs, [&] {
                 SetCommonUniforms(u, kit, f);
+                SetPreFieldFrame(u);
                 glUniform1i(u.stateIter, i);
                 glUniform2f(u.resolution, static_cast<float>(f.hostViewport[2]), static_cast<float>(f.hostViewport[3]));
                 glUniform2f(u.stateTexel, 1.0f / static_cast<float>(stateSize_.width),
@@ -253,6 +264,7 @@ void MemoryPasses::SetMainUniforms(const EffectUniforms& u, double now) const {
     if (PreExists()) {
         glUniform2f(u.preTexel, 1.0f / static_cast<float>(preSize_.width), 1.0f / static_cast<float>(preSize_.height));
     }
+    SetPreFieldFrame(u);
 }
 
 }  // namespace fx

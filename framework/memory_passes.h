@@ -61,6 +61,7 @@ private:
     bool StateExists() const { return setup_.state.on && stateSize_.width > 0 && state_.Exists(); }
     bool HistoryExists() const { return setup_.history.count > 0 && historySize_.width > 0 && ring_[0].Exists(); }
     void SetCommonUniforms(const EffectUniforms& u, const host::Effect& kit, const FrameContext& f) const;
+    void SetPreFieldFrame(const EffectUniforms& u) const;
     void AddFieldInputs(const EffectUniforms& u, const FieldTextures& fields, PassInputs& inputs,
                         const FrameContext& f) const;
 

@@ -70,8 +70,9 @@ vec4 stateAt(vec2 p) { return texture(stateTex, clamp(p, 0.0, 1.0)); }
 vec4 stateCell(vec2 p) { return _texelUnder(stateTex, p); }
 vec4 preAt(vec2 p) { return texture(preTex, clamp(p, 0.0, 1.0)); }
 vec4 preCell(vec2 p) { return _texelUnder(preTex, p); }
-// The pre pass's field stage (fxPreField), one texel per field texel, filtered.
-vec4 preFieldAt(vec2 p) { return texture(preFieldTex, clamp(p, 0.0, 1.0)); }
+// The pre pass's field stage (fxPreField), one texel per field texel, filtered;
+// p is a field uv, which reaches past 0..1 as far as the stage's margin.
+vec4 preFieldAt(vec2 p) { return texture(preFieldTex, clamp(p * preFieldFrame.xy + preFieldFrame.zw, 0.0, 1.0)); }
 
 vec4 echoAt(int i, vec2 p)
 {

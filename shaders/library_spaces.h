@@ -35,6 +35,7 @@ uniform int echoCount;
 uniform sampler2D preTex;
 uniform vec2 preTexel;
 uniform sampler2D preFieldTex;
+uniform vec4 preFieldFrame;  // field uv -> stage uv: xy scale, zw offset (the stage's margin)
 
 // Heights use max(height, 1) so that a zero-sized target still gives finite values.
 float ASPECT() { return resolution.x / max(resolution.y, 1.0); }

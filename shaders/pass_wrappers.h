@@ -30,8 +30,9 @@ vec2 fxUV0;
 uniform sampler2D revealField;
 )GLSL";
 
-// The field stage of the pre pass: the effect's fxPreField once per field texel,
-// ahead of the pre pass, which reads it back filtered as preFieldTex.
+// The field stage of the pre pass: the effect's fxPreField once per field texel
+// (and per texel of its margin, at a field uv outside 0..1), ahead of the pre
+// pass, which reads it back filtered as preFieldTex.
 inline constexpr const char* kPreFieldWrapperHeader = R"GLSL(
 #define FX_PRE 1
 #define FX_PRE_FIELD 1
@@ -110,7 +111,8 @@ inline constexpr const char* kPreFieldWrapperMain = R"GLSL(
 // ---- pre-pass field-stage wrapper
 void main()
 {
-    fragColor = clamp(fxPreField(i_uv / maxUV), vec4(-65000.0), vec4(65000.0));
+    vec2 uv = (i_uv / maxUV - preFieldFrame.zw) / preFieldFrame.xy;
+    fragColor = clamp(fxPreField(uv), vec4(-65000.0), vec4(65000.0));
 }
 )GLSL";
 

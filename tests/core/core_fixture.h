@@ -28,6 +28,7 @@ public:
         std::string source;  // the default probe source when empty
         bool pre = false;
         bool preField = false;  // with pre: the field stage
+        int preFieldMargin = 0;  // ... with this many field texels beyond each edge
         int fixedPreWidth = 0, fixedPreHeight = 0;
         int stateIterations = 0;  // 0: no state pass
         int historyCount = 0;
@@ -40,7 +41,7 @@ public:
         if (!o.extraParam.empty()) AddRange(o.extraParam, 0.0f, 1.0f, 0.0f);
         if (o.delayParam) AddRange("Delay", 0.0f, 2.0f, 0.0f);
         if (o.pre) EnablePre(0.5f, 1036800.0, o.fixedPreWidth, o.fixedPreHeight);
-        if (o.preField) EnablePreField();
+        if (o.preField) EnablePreField(1, o.preFieldMargin);
         if (o.stateIterations > 0) EnableState(1.0f, o.stateIterations);
         if (o.historyCount > 0) EnableHistory(o.historyCount, 0.5f, 0.1f);
         FinishSetup(o.source.empty() ? DefaultSource() : o.source, o.make3D, 2, o.scopeKind);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 
 #include "core_fixture.h"
@@ -66,49 +67,63 @@ TEST_F(MemoryTest, PreTargetSizeAndFormat) {
     }
 }
 
-// The field stage draws fxPreField once per field texel (the default density),
-// in full floats, before
-// the pre pass, which reads it filtered. fxPreField writes a plane, so filtered
-// reads between texel centres give the plane exactly; its z, far beyond what a
-// half float resolves next to 1, shows the stage keeps full precision.
+// The field stage draws fxPreField once per field texel (the default density) and
+// per texel of its margin, in full floats, before the pre pass, which reads it
+// filtered. fxPreField writes a plane, so filtered reads between texel centres
+// give the plane exactly; its z, far beyond what a half float resolves next to 1,
+// shows the stage keeps full precision. The pre pass reads a little past the
+// picture's edge: with a margin the plane goes on there, without one the read
+// stops at the edge texel.
 TEST_F(MemoryTest, PreFieldStageIsDrawnPerFieldTexelAndReadFilteredByThePrePass) {
-    ProbeEffect::Options o;
-    o.pre = true;
-    o.preField = true;
-    o.source = "vec4 fxPreField(vec2 uv) { return vec4(uv * 2.0, 1.0 + 1.0 / 65536.0, 1.0); }\n"
-               "vec4 fxPre(vec2 uv) { return preFieldAt(uv) - vec4(0.0, 0.0, 1.0, 0.0); }\n"
-               "void main() { fragColor = preFieldAt(i_uv / maxUV).z > 1.0 ? vec4(1.0) : vec4(0.0); }\n";
-    ProbeEffect e(o);
-    constexpr int kWidth = 1920, kHeight = 1080, kFieldHeight = 270;
-    ASSERT_TRUE(Init(e, kWidth, kHeight));
-    headless::HostFramebuffer big;
-    ASSERT_TRUE(big.Create(kWidth, kHeight));
-    e.SetHostTime(1.0);
-    ASSERT_EQ(Frame(e, input_, big), ffgl::kSuccess);
+    constexpr int kWidth = 1920, kHeight = 1080, kFieldWidth = 480, kFieldHeight = 270;
+    for (const int margin : {0, 5}) {
+        SCOPED_TRACE(margin);
+        ProbeEffect::Options o;
+        o.pre = true;
+        o.preField = true;
+        o.preFieldMargin = margin;
+        o.source = "vec4 fxPreField(vec2 uv) { return vec4(uv * 2.0, 1.0 + 1.0 / 65536.0, 1.0); }\n"
+                   "vec4 fxPre(vec2 uv) { return preFieldAt(uv * 1.01 - 0.005) - vec4(0.0, 0.0, 1.0, 0.0); }\n"
+                   "void main() { fragColor = preFieldAt(i_uv / maxUV).z > 1.0 ? vec4(1.0) : vec4(0.0); }\n";
+        ProbeEffect e(o);
+        ASSERT_TRUE(Init(e, kWidth, kHeight));
+        headless::HostFramebuffer big;
+        ASSERT_TRUE(big.Create(kWidth, kHeight));
+        e.SetHostTime(1.0);
+        ASSERT_EQ(Frame(e, input_, big), ffgl::kSuccess);
 
-    const fx::RenderTarget& field = e.Memory().PreFieldTarget();
-    ASSERT_TRUE(field.Exists());
-    EXPECT_EQ(field.Width(), 480);
-    EXPECT_EQ(field.Height(), kFieldHeight);
-    EXPECT_EQ(field.Format(), static_cast<GLenum>(GL_RGBA32F));
-    for (const auto& at : {std::array<int, 2>{0, 0}, {479, 269}, {200, 100}}) {
-        const auto t = ReadTexel(field, at[0], at[1]);
-        EXPECT_NEAR(t[0], (at[0] + 0.5f) / 480 * 2.0f, 1e-6f);
-        EXPECT_NEAR(t[1], (at[1] + 0.5f) / kFieldHeight * 2.0f, 1e-6f);
-        EXPECT_FLOAT_EQ(t[2], 1.0f + 1.0f / 65536.0f);
+        const fx::RenderTarget& field = e.Memory().PreFieldTarget();
+        ASSERT_TRUE(field.Exists());
+        ASSERT_EQ(field.Width(), kFieldWidth + 2 * margin);
+        ASSERT_EQ(field.Height(), kFieldHeight + 2 * margin);
+        EXPECT_EQ(field.Format(), static_cast<GLenum>(GL_RGBA32F));
+        for (const auto& at : {std::array<int, 2>{0, 0}, {field.Width() - 1, field.Height() - 1}, {200, 100}}) {
+            const auto t = ReadTexel(field, at[0], at[1]);
+            EXPECT_NEAR(t[0], (at[0] - margin + 0.5f) / kFieldWidth * 2.0f, 1e-6f);
+            EXPECT_NEAR(t[1], (at[1] - margin + 0.5f) / kFieldHeight * 2.0f, 1e-6f);
+            EXPECT_FLOAT_EQ(t[2], 1.0f + 1.0f / 65536.0f);
+        }
+        // The pre target (1280 x 720) between field texels: the plane, filtered,
+        // out to the outermost texel's centre and level beyond it.
+        const fx::Size pre = e.Memory().PreSizeNow();
+        ASSERT_EQ(pre, (fx::Size{1280, 720}));
+        const auto plane = [&](int x, int y) {
+            const float u = (x + 0.5f) / 1280 * 1.01f - 0.005f, v = (y + 0.5f) / 720 * 1.01f - 0.005f;
+            return std::array<float, 2>{std::max(u, (0.5f - margin) / kFieldWidth) * 2.0f,
+                                        std::max(v, (0.5f - margin) / kFieldHeight) * 2.0f};
+        };
+        for (const auto& at : {std::array<int, 2>{640, 360}, {0, 0}}) {
+            const auto t = ReadTexel(e.Memory().PreTarget(), at[0], at[1]);
+            EXPECT_NEAR(t[0], plane(at[0], at[1])[0], 1e-3f);
+            EXPECT_NEAR(t[1], plane(at[0], at[1])[1], 1e-3f);
+            EXPECT_NEAR(t[2], 1.0f / 65536.0f, 1e-7f) << "the field stage kept full float precision";
+        }
+        // The main program reads the stage too.
+        const std::vector<uint8_t> px = big.ReadRgba();
+        EXPECT_EQ(px[(540 * kWidth + 960) * 4], 255);
+        e.DeInitGL();
+        EXPECT_FALSE(e.Memory().PreFieldTarget().Exists());
     }
-    // The pre target (1280 x 720) between field texels: the plane, filtered.
-    const fx::Size pre = e.Memory().PreSizeNow();
-    ASSERT_EQ(pre, (fx::Size{1280, 720}));
-    const auto t = ReadTexel(e.Memory().PreTarget(), 640, 360);
-    EXPECT_NEAR(t[0], 640.5f / 1280 * 2.0f, 2e-3f);
-    EXPECT_NEAR(t[1], 360.5f / 720 * 2.0f, 2e-3f);
-    EXPECT_NEAR(t[2], 1.0f / 65536.0f, 1e-7f) << "the field stage kept full float precision";
-    // The main program reads the stage too.
-    const std::vector<uint8_t> px = big.ReadRgba();
-    EXPECT_EQ(px[(540 * kWidth + 960) * 4], 255);
-    e.DeInitGL();
-    EXPECT_FALSE(e.Memory().PreFieldTarget().Exists());
 }
 
 TEST_F(MemoryTest, StateIterationsReadEachOtherAndResetAfterAPause) {

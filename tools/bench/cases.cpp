@@ -15,7 +15,7 @@ struct Size {
 // Output sizes of the default run; the largest is where a live show runs most.
 constexpr Size kSizes[] = {{640, 360}, {1280, 720}, {1920, 1080}};
 // 4K: minutes per benchmark on a software renderer.
-constexpr Size kLargeSizes[] = {{3840, 2160}};
+constexpr Size kLargeSizes[] = {{2560, 1440}, {3840, 2160}};
 // Where the presets and the debris cases run: big enough that the look
 // shader dominates, small enough to keep the default run short.
 constexpr Size kPresetSize = {640, 360};
