@@ -1,7 +1,9 @@
 #include "bench/frame_loop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 #include "bench/bench_host.h"
 #include "bench/pass_times.h"
@@ -67,6 +69,15 @@ std::string PrepareFrame(BenchHost& host, void* instance, headless::InputTexture
     return {};
 }
 
+// The middle value (the mean of the two middle ones for an even count).
+double Median(std::vector<double>& values) {
+    const size_t half = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + half, values.end());
+    const double upper = values[half];
+    if (values.size() % 2 != 0) return upper;
+    return (*std::max_element(values.begin(), values.begin() + half) + upper) / 2.0;
+}
+
 // The process call the way ProcessChecked makes it, minus the state check,
 // which walks every texture unit and would cost more than a small frame.
 uint32_t ProcessUnchecked(headless::Plugin& plugin, void* instance, const headless::InputTexture& input,
@@ -111,6 +122,10 @@ std::string Measure(benchmark::State& state, BenchHost& host, void* instance, co
         state.SetLabel("GL errors pending after warm-up: " + headless::JoinLines(errors));
 
     double total = 0, copyTotal = 0;
+    // Each frame over the copies that follow it: both see the same load on the
+    // machine, and the median leaves out the frames a burst of other work stretched.
+    std::vector<double> ratios;
+    ratios.reserve(static_cast<size_t>(state.max_iterations));
     for (auto _ : state) {
         if (headless::Interrupted()) return "interrupted";
         if (std::string e = PrepareFrame(host, instance, input, target, frames, frame++); !e.empty()) return e;
@@ -122,12 +137,15 @@ std::string Measure(benchmark::State& state, BenchHost& host, void* instance, co
         state.SetIterationTime(seconds);
         total += seconds;
         // The floor, interleaved so that both see the same load on the machine.
+        double copies = 0;
         for (int i = 0; i < kCopiesPerFrame; ++i) {
             const Clock::time_point copyStart = Clock::now();
             host.Copy().Draw(input, target);
             headless::GL().Finish();
-            copyTotal += std::chrono::duration<double>(Clock::now() - copyStart).count();
+            copies += std::chrono::duration<double>(Clock::now() - copyStart).count();
         }
+        copyTotal += copies;
+        if (copies > 0) ratios.push_back(seconds * kCopiesPerFrame / copies);
     }
 
     // Steady-state allocations of the plug-in's own code, then frames up to the
@@ -149,7 +167,7 @@ std::string Measure(benchmark::State& state, BenchHost& host, void* instance, co
         state.counters["ms_per_frame"] = total * 1000.0 / frames_timed;
         state.counters["fps"] = frames_timed / total;
         state.counters["copy_ms"] = copyMs;
-        state.counters["copies"] = total * 1000.0 / frames_timed / copyMs;
+        state.counters["copies"] = ratios.empty() ? total * 1000.0 / frames_timed / copyMs : Median(ratios);
         state.counters["allocs_per_frame"] = static_cast<double>(allocations) / kCountedFrames;
         double slotMs[kSlotCount];
         if (host.Timer() && host.Timer()->TakeLatest(slotMs)) {

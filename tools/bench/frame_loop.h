@@ -33,7 +33,8 @@ constexpr int kCopiesPerFrame = 2;
 // the host's copy pass at the same size the same way. Then counts the heap
 // allocations the plug-in's own code makes in a few more frames, and reads the
 // pass timer's line for the case. Reports ms_per_frame, fps, copy_ms, copies
-// (the frame in copy passes), the slots in copy passes (fields, main, ...) and
+// (the median over the timed frames of a frame over the copy passes after it),
+// the slots in copy passes (fields, main, ...) and
 // allocs_per_frame. Any failed or contract-breaking call ends the benchmark with
 // SkipWithError.
 void RunCase(benchmark::State& state, const Case& c);
