@@ -69,7 +69,8 @@ std::string PrepareFrame(BenchHost& host, void* instance, headless::InputTexture
     return {};
 }
 
-// The middle value (the mean of the two middle ones for an even count).
+// The middle value (the mean of the two middle ones for an even count); reorders
+// the values.
 double Median(std::vector<double>& values) {
     const size_t half = values.size() / 2;
     std::nth_element(values.begin(), values.begin() + half, values.end());
