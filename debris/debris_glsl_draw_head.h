@@ -31,6 +31,11 @@ out vec4 fragColor;
 const vec3 Lk = vec3(-0.4472, 0.6202, 0.6202);  // key light
 
 vec3 unpm(vec4 c, vec3 d) { return c.a > 0.001 ? c.rgb / c.a : d; }
+// unpm for a colour read between texels, where the read itself moves: the ratio of
+// two 8-bit values with a small alpha swings by tens of levels when the filter's
+// weights change in their last bit (another driver, or the same pixel in another
+// triangle), so below an alpha of 0.1 the colour fades to d.
+vec3 unpmFiltered(vec4 c, vec3 d) { return mix(d, c.rgb / max(c.a, 0.001), smoothstep(0.0, 0.1, c.a)); }
 // atan that is defined (0) at the origin on every platform.
 float satan(float y, float x) { return abs(x) + abs(y) < 1e-20 ? 0.0 : atan(y, x); }
 

@@ -168,6 +168,42 @@ TEST_F(DebrisDrawTest, EveryPieceShowsItsOwnAtlasTile) {
     }
 }
 
+// A cloud takes its colour from its snapshot, unpremultiplied. Where the snapshot
+// is nearly transparent that colour is the ratio of two 8-bit values near zero: a
+// one-level change (another driver's filter weights, another triangle's uv) must
+// not swing the cloud from black to white.
+TEST_F(DebrisDrawTest, ACloudsColourIsSteadyWhereItsSnapshotIsNearlyTransparent) {
+    constexpr int kPiece = 30;
+    constexpr int kTile = fx::kDebrisAtlasWidth / 12;
+    auto render = [&](std::array<float, 4> tileColour) {
+        EXPECT_TRUE(Begin(kGasFire));
+        FillFx({0, 0, 0, 0});
+        std::vector<float> atlas(static_cast<size_t>(fx::kDebrisAtlasWidth) * fx::kDebrisAtlasHeight * 4, 0.0f);
+        for (int y = (kPiece / 12) * kTile; y < (kPiece / 12 + 1) * kTile; ++y) {
+            for (int x = (kPiece % 12) * kTile; x < (kPiece % 12 + 1) * kTile; ++x) {
+                for (int c = 0; c < 4; ++c) atlas[(static_cast<size_t>(y) * fx::kDebrisAtlasWidth + x) * 4 + c] = tileColour[c];
+            }
+        }
+        State state(kPiece + 1);
+        state[kPiece] = Resting(0.5f, 0.5f, -0.5f, 0.1f);  // in front of the effect
+        Place(state);
+        WriteFloats(layer_.AtlasTexture(), fx::kDebrisAtlasWidth, fx::kDebrisAtlasHeight, atlas);
+        Run(FrameOf(kGasFire, 1.0f / 240));
+        const std::vector<uint8_t> out = Output();
+        const uint8_t* o = PixelAt(out, viewport_[2], viewport_[2] / 2, viewport_[3] / 2);
+        return std::array<int, 4>{o[0], o[1], o[2], o[3]};
+    };
+    const float level = 1.0f / 255;
+    const std::array<int, 4> white = render({level, level, level, level});
+    const std::array<int, 4> black = render({0.0f, 0.0f, 0.0f, level});
+    ASSERT_GT(white[3], 60) << "the cloud covers its centre";
+    for (int c = 0; c < 4; ++c) EXPECT_LE(std::abs(white[c] - black[c]), 2) << "channel " << c;
+    // An opaque snapshot still gives the cloud its colour.
+    const std::array<int, 4> red = render({0.9f, 0.05f, 0.05f, 1.0f});
+    EXPECT_GT(red[0], 2 * red[1]);
+    EXPECT_GT(red[0], 2 * red[2]);
+}
+
 // Random pieces of every material over a picture that is not even premultiplied:
 // the states stay finite and in range, and the output never has colour above alpha.
 TEST_F(DebrisDrawTest, AnySceneGivesFiniteStateAndValidPremultipliedOutput) {
