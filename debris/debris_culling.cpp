@@ -17,6 +17,7 @@ constexpr GLuint kReach = 0;
 constexpr GLsizei kReachRows = 3;
 
 GLsizei TilesFor(GLsizei pixels) { return (pixels + kDebrisTileSize - 1) / kDebrisTileSize; }
+GLsizei GroupsFor(GLsizei tiles) { return (tiles + kDebrisTileGroup - 1) / kDebrisTileGroup; }
 
 }  // namespace
 
@@ -43,6 +44,8 @@ bool DebrisCulling::Compile(const DebrisSources& sources) {
     tileProgram_.Release();
     return false;
 }
+
+GLsizei DebrisCulling::TileGroups() const { return GroupsFor(TilesWide()) * GroupsFor(TilesHigh()); }
 
 bool DebrisCulling::Prepare(GLsizei outputWidth, GLsizei outputHeight) {
     if (!reach_.Exists() && !reach_.Create(kDebrisPieces, kReachRows, GL_RGBA32F)) return false;

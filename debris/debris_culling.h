@@ -17,6 +17,7 @@ namespace fx {
 
 constexpr int kDebrisPieces = 96;        // one texel each in the state textures; the GLSL counts them too
 constexpr GLsizei kDebrisTileSize = 16;  // TILE in the GLSL
+constexpr GLsizei kDebrisTileGroup = 4;  // GROUP in the GLSL: the drawing draws 4 x 4 tiles a quad
 
 // Sets what a piece's reach depends on in the program in use (drawing or reach).
 void SetReachUniforms(const DebrisReachUniforms& u, float aspect, float lastDt, const DebrisMaterial& m);
@@ -46,6 +47,8 @@ public:
     GLuint ReachTexture() const { return reach_.Texture(); }
     GLsizei TilesWide() const { return tiles_.Width(); }
     GLsizei TilesHigh() const { return tiles_.Height(); }
+    // The drawing's quads: groups of kDebrisTileGroup x kDebrisTileGroup tiles.
+    GLsizei TileGroups() const;
 
     void Release();
 

@@ -223,7 +223,7 @@ void DebrisLayer::Draw(const host::ScreenQuad& quad, const GLint hostViewport[4]
     const DebrisMaterial& m = kDebrisMaterials[row];
     const DebrisDrawUniforms& u = drawU_[row];
     const RenderTarget(&cur)[kDebrisStateCount] = state_[index_];
-    const OutputTiles tiles{quad, culling_.TilesWide() * culling_.TilesHigh()};
+    const OutputTiles tiles{quad, culling_.TileGroups()};
     const float viewW = static_cast<float>(hostViewport[2]), viewH = static_cast<float>(hostViewport[3]);
 
     const PassInputs bareInputs{
