@@ -79,7 +79,7 @@ bool shapeLook(Piece p, vec3 env, inout Look k)
         k.emissive = 1.0;
     } else if (mShape == 7) {  // round grain
         k.m = 1.0 - smoothstep(0.7, 1.0, length(p.l));
-        k.c = vec4(unpmFiltered(atlasAt(p.tile, centre), vec3(0.7)) * (0.8 + 0.4 * h21(vec2(float(p.i), 3.0))), 1.0);
+        k.c = vec4(unpm(atlasAt(p.tile, centre), vec3(0.7)) * (0.8 + 0.4 * h21(vec2(float(p.i), 3.0))), 1.0);
     } else {  // square pixel on a grid, blinking
         // The slot number is wrapped before hashing: h21 multiplies by 456.21, and
         // past about 18000 slots (20 minutes) a float keeps no fraction, which
