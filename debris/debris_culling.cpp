@@ -7,14 +7,15 @@ namespace fx {
 namespace {
 
 namespace reachUnit {
-constexpr GLuint kS0 = 0, kS1 = 1, kS2 = 2, kS3 = 3;
+constexpr GLuint kS0 = 0, kS1 = 1, kS2 = 2, kS3 = 3, kAtlas = 4;
 }
 namespace tileUnit {
 constexpr GLuint kReach = 0;
 }
 
-// A piece's column in the reach target: disc and shadow, box centre and axis, box size.
-constexpr GLsizei kReachRows = 3;
+// A piece's column in the reach target: disc and shadow, box centre and axis, box size
+// and shadow factors, turn, atlas colour.
+constexpr GLsizei kReachRows = 5;
 
 GLsizei TilesFor(GLsizei pixels) { return (pixels + kDebrisTileSize - 1) / kDebrisTileSize; }
 GLsizei GroupsFor(GLsizei tiles) { return (tiles + kDebrisTileGroup - 1) / kDebrisTileGroup; }
@@ -59,14 +60,15 @@ bool DebrisCulling::Prepare(GLsizei outputWidth, GLsizei outputHeight) {
     return true;
 }
 
-void DebrisCulling::Run(const host::ScreenQuad& quad, const GLuint state[4], float aspect, float lastDt,
-                        const DebrisMaterial& m) {
+void DebrisCulling::Run(const host::ScreenQuad& quad, const GLuint state[4], GLuint atlas, float aspect,
+                        float lastDt, const DebrisMaterial& m) {
     if (!ProgramsReady() || !Ready()) return;
     const PassInputs reachInputs{
         {reachU_.s0Tex, reachUnit::kS0, state[0]},
         {reachU_.s1Tex, reachUnit::kS1, state[1]},
         {reachU_.s2Tex, reachUnit::kS2, state[2]},
         {reachU_.s3Tex, reachUnit::kS3, state[3]},
+        {reachU_.atlasTex, reachUnit::kAtlas, atlas},
     };
     RunPass(quad, PassTarget::Of(reach_), reachProgram_.Name(), reachInputs,
             [&] { SetReachUniforms(reachU_.reach, aspect, lastDt, m); });

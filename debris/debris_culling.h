@@ -1,8 +1,9 @@
 // The two passes that run before the debris drawing so that a pixel walks only the
-// pieces that can reach it: one measures every piece's reach on the output (a
-// 96 x 3 target), the next lists for every 16 x 16 tile of the output the pieces
-// whose reach touches it (a target of one texel per tile, four 24-bit words of
-// piece bits in RGBA32F). The drawing pass reads the list of its pixel's tile.
+// pieces that can reach it: one measures every piece's reach on the output and
+// works out the drawing's numbers that are the same for all its pixels (a 96 x 5
+// target), the next lists for every 16 x 16 tile of the output the pieces whose
+// reach touches it (a target of one texel per tile, four 24-bit words of piece
+// bits in RGBA32F). The drawing pass reads the list of its pixel's tile.
 #pragma once
 
 #include "debris/debris_materials.h"
@@ -38,9 +39,9 @@ public:
     bool Prepare(GLsizei outputWidth, GLsizei outputHeight);
     bool Ready() const { return reach_.Exists() && tiles_.Exists(); }
 
-    // Both passes, from the state textures s0..s3 that the drawing pass reads
-    // next. Leaves the viewport at the tile lists' size.
-    void Run(const host::ScreenQuad& quad, const GLuint state[4], float aspect, float lastDt,
+    // Both passes, from the state textures s0..s3 and the atlas that the drawing
+    // pass reads next. Leaves the viewport at the tile lists' size.
+    void Run(const host::ScreenQuad& quad, const GLuint state[4], GLuint atlas, float aspect, float lastDt,
              const DebrisMaterial& m);
 
     GLuint TileTexture() const { return tiles_.Texture(); }

@@ -1,18 +1,27 @@
 // Fragment stages of the two culling passes that run before the debris drawing:
-// the reach of every piece (96 x 3), then for every tile of the output the set of
+// the reach of every piece (96 x 5), then for every tile of the output the set of
 // pieces that can colour or shadow one of its pixels.
 #pragma once
 
 namespace fx {
 
-// After kDebrisReachGlsl. Three texels per piece, in rows 0..2 of its column:
+// After kDebrisReachGlsl. Five texels per piece, in rows 0..4 of its column:
 //   0: centre (x, y, picture units), the radius inside which the drawing pass's
 //      own cull lets it colour a pixel, and the half-width of the column of the
 //      shadow band it can darken;
 //   1: centre and unit axis of a box that holds every pixel where its coverage
 //      can pass the drawing pass's threshold (0.001): the shape, its end-of-life
 //      blob, flutter, motion blur and grid snap;
-//   2: the box's half-lengths along and across the axis.
+//   2: the box's half-lengths along and across the axis, and the strength and
+//      spread of its contact shadow (strength 0: it casts none);
+//   3: the cosine and sine of its tilt and angle as the drawing turns it (cos
+//      tilt, cos angle, sin angle, sin tilt), flutter included;
+//   4: the snapshot's colour at the centre of its atlas tile, premultiplied, read
+//      as the drawing would read it.
+// Rows 2 to 4 are the drawing's own numbers for a piece, the same for every pixel:
+// a software renderer runs every instruction of the drawing's loop for every listed
+// piece in every pixel, in the branches no pixel takes too, so what is worked out
+// here once is not worked out again in each pixel.
 // A negative radius or half-width for none. Everything carries a margin against
 // rounding. A piece with any state value that is not finite (angle and tilt
 // included, which the reach itself does not use), or with a reach that is not
@@ -23,6 +32,7 @@ uniform sampler2D s0Tex;
 uniform sampler2D s1Tex;
 uniform sampler2D s2Tex;
 uniform sampler2D s3Tex;
+uniform sampler2D atlasTex;
 uniform float mLife, mQuant, mFlutW;
 uniform int mShape;
 
@@ -37,6 +47,11 @@ void main()
 {
     ivec2 at = ivec2(int(gl_FragCoord.x), 0);
     int row = int(gl_FragCoord.y);
+    if (row == 4) {
+        // Level 0, filtered as the drawing's read of one point for all its pixels.
+        fragColor = textureLod(atlasTex, (vec2(float(at.x % 12), float(at.x / 12)) + vec2(0.5)) / vec2(12.0, 8.0), 0.0);
+        return;
+    }
     vec4 s0 = texelFetch(s0Tex, at, 0);
     vec4 s1 = texelFetch(s1Tex, at, 0);
     vec4 s2 = texelFetch(s2Tex, at, 0);
@@ -47,7 +62,8 @@ void main()
     bool finiteState = finite4(s0) && finite4(s1) && finite4(s2) && finite4(s3);
     if (!(finiteState && sane(r.cp.x) && sane(r.cp.y) && sane(r.ext) && sane(spread) && sane(life) && sane(s0.y) &&
           sane(s2.y))) {
-        vec4 everywhere[3] = vec4[3](vec4(0.0, 0.0, 1e30, 1e30), vec4(0.0, 0.0, 1.0, 0.0), vec4(1e30, 1e30, 0.0, 0.0));
+        vec4 everywhere[4] = vec4[4](vec4(0.0, 0.0, 1e30, 1e30), vec4(0.0, 0.0, 1.0, 0.0), vec4(1e30, 1e30, 0.0, 1.0),
+                                     vec4(1.0, 1.0, 0.0, 0.0));
         fragColor = everywhere[row];
         return;
     }
@@ -62,10 +78,20 @@ void main()
         return;
     }
 
-    // The piece as the drawing pass sizes and moves it.
+    // The piece as the drawing pass sizes, moves and turns it.
     float endB = 1.0 - smoothstep(0.0, 0.5, life);
     float sz = max(r.sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB), 1e-6);
     float age = (1.0 - life) * mLife;
+    if (row == 3) {
+        float angle = s1.z;
+        float tilt = s3.z;
+        if (mFlutW > 0.0) {
+            angle += 0.7 * sin(mFlutW * age + 1.3 * s2.y);
+            tilt += 0.9 * sin(0.7 * mFlutW * age + s2.y);
+        }
+        fragColor = vec4(cos(tilt), cos(angle), sin(angle), sin(tilt));
+        return;
+    }
     vec2 fl = vec2(mFlutA / max(mFlutW, 0.001) * sin(mFlutW * age + s2.y), 0.0) * r.persp;
     float blurLen = r.spd * lastDt * 0.5 / max(sz, 1e-4);
 
@@ -115,7 +141,11 @@ void main()
     centre += ax * (0.5 * (lo + hi) * sz);
     float halfAlong = (0.5 * (hi - lo) * sz + pad) * MARGIN + 1e-5;
     float halfAcross = (h * sz + pad) * MARGIN + 1e-5;
-    fragColor = row == 1 ? vec4(centre, ax) : vec4(halfAlong, halfAcross, 0.0, 0.0);
+    // The contact shadow's factors that do not depend on the pixel, in the order the
+    // drawing multiplies them (halving is exact).
+    float hgt = s0.y - 0.03;
+    float shadowStrength = hgt < SHADOW_HEIGHT ? exp(-max(hgt, 0.0) * 12.0) * step(0.001, life) * 0.5 : 0.0;
+    fragColor = row == 1 ? vec4(centre, ax) : vec4(halfAlong, halfAcross, shadowStrength, spread);
 }
 )GLSL";
 

@@ -77,13 +77,12 @@ inline constexpr const char* kDebrisDrawPiece = R"GLSL(
         float ext = r.ext;
         vec2 dp0 = P - cp;
 
-        // Contact shadow on the bottom of the picture, before the cull.
-        float hgt = s0.y - 0.03;
-        if (hgt < SHADOW_HEIGHT && uv.y < SHADOW_BAND) {
-            float shadowLife = texelFetch(s1Tex, at, 0).x;
+        // Contact shadow on the bottom of the picture, before the cull; the reach pass
+        // gives its strength (0 for a piece too high or dead) and spread.
+        vec4 boxSize = texelFetch(reachTex, ivec2(i, 2), 0);
+        if (uv.y < SHADOW_BAND) {
             vec2 sp = vec2(P.x - cp.x, (P.y - 0.03) * 5.0);
-            floorShadow = max(floorShadow, exp(-dot(sp, sp) / shadowSpread(sz0)) *
-                                               exp(-max(hgt, 0.0) * 12.0) * step(0.001, shadowLife) * 0.5);
+            floorShadow = max(floorShadow, exp(-dot(sp, sp) / boxSize.w) * boxSize.z);
         }
         if (length(dp0) > ext) continue;
 )GLSL";
@@ -92,7 +91,7 @@ inline constexpr const char* kDebrisDrawPiece = R"GLSL(
 // it, its coverage cannot pass the threshold below which the piece adds nothing.
 inline constexpr const char* kDebrisDrawBoxCull = R"GLSL(
         vec4 box = texelFetch(reachTex, ivec2(i, 1), 0);
-        vec2 boxHalf = texelFetch(reachTex, ivec2(i, 2), 0).xy;
+        vec2 boxHalf = boxSize.xy;
         vec2 fromBox = P - box.xy;
         if (abs(dot(fromBox, box.zw)) > boxHalf.x || abs(dot(fromBox, vec2(-box.w, box.z))) > boxHalf.y) continue;
 )GLSL";
@@ -128,16 +127,12 @@ inline constexpr const char* kDebrisDrawPieceLook = R"GLSL(
         }
         p.dp = dp;
 
-        float angle = s1.z;
-        float tilt = s3.z;
-        if (mFlutW > 0.0) {
-            angle += 0.7 * sin(mFlutW * p.age + 1.3 * p.ph);
-            tilt += 0.9 * sin(0.7 * mFlutW * p.age + p.ph);
-        }
-        float ct = cos(tilt);
+        // Its tilt and angle, flutter included, turned once per piece by the reach pass.
+        vec4 turn = texelFetch(reachTex, ivec2(i, 3), 0);
+        float ct = turn.x;
+        float ca = turn.y;
+        float sa = turn.z;
         p.fore = max(abs(ct), mShape == 2 ? 0.38 : 0.2);  // leaves glide mostly face-on
-        float ca = cos(angle);
-        float sa = sin(angle);
         p.l = vec2(ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y) / p.sz;
         p.lf = vec2(p.l.x / p.fore, p.l.y);
         p.tuv = clamp(p.lf * 0.5 + 0.5, 0.02, 0.98);
@@ -147,7 +142,7 @@ inline constexpr const char* kDebrisDrawPieceLook = R"GLSL(
         k.c = vec4(0.0);
         k.emissive = 0.0;
         k.thick = 0.0;
-        k.n = normalize(vec3(ca * sin(tilt), sa * sin(tilt), ct));
+        k.n = normalize(vec3(ca * turn.w, sa * turn.w, ct));
         k.dif = abs(dot(k.n, Lk));
         k.backside = ct < 0.0 ? 0.62 : 1.0;
         if (!shapeLook(p, env, k)) continue;

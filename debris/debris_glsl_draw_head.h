@@ -78,6 +78,8 @@ void environment(out vec3 env, out vec3 floorLight)
 }
 
 vec4 atlasAt(vec2 tile, vec2 t) { return texture(atlasTex, (tile + t) / vec2(12.0, 8.0)); }
+// atlasAt(tile, vec2(0.5)) of piece i, read once by the reach pass.
+vec4 atlasCentre(int i) { return texelFetch(reachTex, ivec2(i, 4), 0); }
 )GLSL";
 
 }  // namespace fx

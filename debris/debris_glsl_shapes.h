@@ -8,7 +8,6 @@ inline constexpr const char* kDebrisShapesGlsl = R"GLSL(
 // false: the piece is not drawn in this pixel (a Digital piece blinking out).
 bool shapeLook(Piece p, vec3 env, inout Look k)
 {
-    const vec2 centre = vec2(0.5);
     if (mShape == 0) {  // irregular chip
         float th = satan(p.lf.y, p.lf.x);
         float rr = 0.72 + 0.14 * sin(3.0 * th + p.ph) + 0.08 * sin(5.0 * th + 1.7 * p.ph);
@@ -38,7 +37,7 @@ bool shapeLook(Piece p, vec3 env, inout Look k)
         q.x /= 1.0 + mStretch * p.spd * 8.0 + p.blurLen;
         float r = length(q);
         k.m = 1.0 - smoothstep(0.85, 1.0, r);
-        vec3 body = unpm(atlasAt(p.tile, centre), vec3(0.6));
+        vec3 body = unpm(atlasCentre(p.i), vec3(0.6));
         vec3 nd = vec3(0.9 * q, sqrt(max(1.0 - 0.81 * dot(q, q), 0.0)));
         float fr = pow(1.0 - nd.z, 3.0);
         // Clear body, bright rim reflecting the room, a sharp highlight.
@@ -64,7 +63,7 @@ bool shapeLook(Piece p, vec3 env, inout Look k)
         k.m = (exp(-14.0 * r * r) + 0.5 * (exp(-22.0 * abs(p.l.x)) * exp(-1.5 * p.l.y * p.l.y) +
                                            exp(-22.0 * abs(p.l.y)) * exp(-1.5 * p.l.x * p.l.x))) *
               mix(1.0, tw, mTwinkle);
-        k.c = vec4(mix(unpm(atlasAt(p.tile, centre), vec3(1.0)), vec3(1.0), 0.35) * 1.6, 1.0);
+        k.c = vec4(mix(unpm(atlasCentre(p.i), vec3(1.0)), vec3(1.0), 0.35) * 1.6, 1.0);
         k.emissive = 1.0;
     } else if (mShape == 6) {  // spark streak cooling from white to red
         vec2 e = p.spd > 1e-4 ? p.vP / p.spd : vec2(0.0, 1.0);
@@ -74,12 +73,12 @@ bool shapeLook(Piece p, vec3 env, inout Look k)
         k.m = exp(-6.0 * q.y * q.y) * smoothstep(-1.0, -0.2, along) * (1.0 - smoothstep(0.0, 0.3, q.x / len)) *
               mix(1.0, 0.7 + 0.3 * sin(30.0 * ptime + 7.0 * p.ph), mTwinkle);
         float cool = smoothstep(0.0, 1.0, p.age / max(mLife, 0.001));
-        vec3 hot = mix(unpm(atlasAt(p.tile, centre), vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8), 0.4) * 1.8;
+        vec3 hot = mix(unpm(atlasCentre(p.i), vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8), 0.4) * 1.8;
         k.c = vec4(mix(hot, vec3(1.0, 0.35, 0.08), 0.6 * cool), 1.0);
         k.emissive = 1.0;
     } else if (mShape == 7) {  // round grain
         k.m = 1.0 - smoothstep(0.7, 1.0, length(p.l));
-        k.c = vec4(unpm(atlasAt(p.tile, centre), vec3(0.7)) * (0.8 + 0.4 * h21(vec2(float(p.i), 3.0))), 1.0);
+        k.c = vec4(unpm(atlasCentre(p.i), vec3(0.7)) * (0.8 + 0.4 * h21(vec2(float(p.i), 3.0))), 1.0);
     } else {  // square pixel on a grid, blinking
         // The slot number is wrapped before hashing: h21 multiplies by 456.21, and
         // past about 18000 slots (20 minutes) a float keeps no fraction, which

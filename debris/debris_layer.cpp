@@ -158,7 +158,7 @@ void DebrisLayer::Run(const host::ScreenQuad& quad, const GLint hostViewport[4],
     index_ = 1 - index_;
     const GLuint state[kDebrisStateCount] = {state_[index_][0].Texture(), state_[index_][1].Texture(),
                                              state_[index_][2].Texture(), state_[index_][3].Texture()};
-    culling_.Run(quad, state, aspect, frame.dt, kDebrisMaterials[row]);
+    culling_.Run(quad, state, atlas_[index_].Texture(), aspect, frame.dt, kDebrisMaterials[row]);
     Draw(quad, hostViewport, frame, row, aspect);
 }
 

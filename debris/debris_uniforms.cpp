@@ -83,6 +83,7 @@ void DebrisPieceReachUniforms::Resolve(const host::Program& p) {
     s1Tex = p.Location("s1Tex");
     s2Tex = p.Location("s2Tex");
     s3Tex = p.Location("s3Tex");
+    atlasTex = p.Location("atlasTex");
     reach.Resolve(p);
 }
 

@@ -48,7 +48,7 @@ struct DebrisBareUniforms {
 };
 
 struct DebrisPieceReachUniforms {
-    GLint s0Tex = -1, s1Tex = -1, s2Tex = -1, s3Tex = -1;
+    GLint s0Tex = -1, s1Tex = -1, s2Tex = -1, s3Tex = -1, atlasTex = -1;
     DebrisReachUniforms reach;
     void Resolve(const host::Program& program);
 };

@@ -287,7 +287,8 @@ TEST_F(DebrisCullTest, APieceWithAnyValueNotFiniteIsListedInEveryTile) {
     // A shape with a radius of its own, and the drop, whose box follows its motion.
     for (int material : {kFragment, kViscous}) {
         SCOPED_TRACE(testing::Message() << "material " << material);
-        cull.Run(quad_, textures, float(kViewport[2]) / float(kViewport[3]), 1.0f / 60, Row(material));
+        cull.Run(quad_, textures, /*atlas: no colours needed*/ 0, float(kViewport[2]) / float(kViewport[3]), 1.0f / 60,
+                 Row(material));
         const std::vector<float> tiles = ReadFloats(cull.TileTexture(), cull.TilesWide(), cull.TilesHigh());
         for (int piece = 0; piece < healthyIndex; ++piece) {
             size_t missing = 0;

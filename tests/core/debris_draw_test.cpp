@@ -129,40 +129,44 @@ TEST_F(DebrisDrawTest, DepthDecidesWhetherAPieceIsHiddenShownOrInFront) {
 // pieces whose tile lies off the diagonal would show another piece's picture if
 // the column and row were mixed up.
 TEST_F(DebrisDrawTest, EveryPieceShowsItsOwnAtlasTile) {
-    ASSERT_TRUE(Begin(kFragment));
-    FillFx({0, 0, 0, 0});
-    const struct {
-        int index;  // tiles (2, 1), (3, 2), (4, 3); their transposes hold grey
-        float x;
-        int channel;  // its tile's colour: red, green or blue
-    } pieces[] = {{14, 0.2f, 0}, {27, 0.5f, 1}, {40, 0.8f, 2}};
-    constexpr int kTile = fx::kDebrisAtlasWidth / 12;
-    std::vector<float> atlas(static_cast<size_t>(fx::kDebrisAtlasWidth) * fx::kDebrisAtlasHeight * 4, 0.5f);
-    for (size_t t = 3; t < atlas.size(); t += 4) atlas[t] = 1.0f;
-    State state(41);
-    for (const auto& p : pieces) {
-        const int col = p.index % 12, row = p.index / 12;
-        for (int y = row * kTile; y < (row + 1) * kTile; ++y) {
-            for (int x = col * kTile; x < (col + 1) * kTile; ++x) {
-                float* texel = &atlas[(static_cast<size_t>(y) * fx::kDebrisAtlasWidth + x) * 4];
-                for (int c = 0; c < 3; ++c) texel[c] = c == p.channel ? 0.9f : 0.05f;
+    // A chip reads its tile under each pixel, a grain the tile's centre once per piece.
+    for (int material : {kFragment, kSand}) {
+        SCOPED_TRACE(testing::Message() << "material " << material);
+        ASSERT_TRUE(Begin(material));
+        FillFx({0, 0, 0, 0});
+        const struct {
+            int index;  // tiles (2, 1), (3, 2), (4, 3); their transposes hold grey
+            float x;
+            int channel;  // its tile's colour: red, green or blue
+        } pieces[] = {{14, 0.2f, 0}, {27, 0.5f, 1}, {40, 0.8f, 2}};
+        constexpr int kTile = fx::kDebrisAtlasWidth / 12;
+        std::vector<float> atlas(static_cast<size_t>(fx::kDebrisAtlasWidth) * fx::kDebrisAtlasHeight * 4, 0.5f);
+        for (size_t t = 3; t < atlas.size(); t += 4) atlas[t] = 1.0f;
+        State state(41);
+        for (const auto& p : pieces) {
+            const int col = p.index % 12, row = p.index / 12;
+            for (int y = row * kTile; y < (row + 1) * kTile; ++y) {
+                for (int x = col * kTile; x < (col + 1) * kTile; ++x) {
+                    float* texel = &atlas[(static_cast<size_t>(y) * fx::kDebrisAtlasWidth + x) * 4];
+                    for (int c = 0; c < 3; ++c) texel[c] = c == p.channel ? 0.9f : 0.05f;
+                }
             }
+            state[p.index] = Resting(p.x, 0.5f, -0.5f, 0.1f);
         }
-        state[p.index] = Resting(p.x, 0.5f, -0.5f, 0.1f);
-    }
-    Place(state);
-    WriteFloats(layer_.AtlasTexture(), fx::kDebrisAtlasWidth, fx::kDebrisAtlasHeight, atlas);
-    Run(FrameOf(kFragment, 1.0f / 240));
-    const std::vector<uint8_t> out = Output();
-    const float persp = 2.0f / (2.0f - 0.5f);
-    for (const auto& p : pieces) {
-        SCOPED_TRACE(testing::Message() << "piece " << p.index);
-        const float u = 0.5f + (p.x - 0.5f) * persp;
-        const uint8_t* o = PixelAt(out, viewport_[2], static_cast<int>(u * viewport_[2]), viewport_[3] / 2);
-        ASSERT_GT(o[3], 200) << "the piece covers its centre";
-        for (int c = 0; c < 3; ++c) {
-            if (c != p.channel) {
-                EXPECT_GT(o[p.channel], 2 * o[c]) << "channel " << c << " of its own colour";
+        Place(state);
+        WriteFloats(layer_.AtlasTexture(), fx::kDebrisAtlasWidth, fx::kDebrisAtlasHeight, atlas);
+        Run(FrameOf(material, 1.0f / 240));
+        const std::vector<uint8_t> out = Output();
+        const float persp = 2.0f / (2.0f - 0.5f);
+        for (const auto& p : pieces) {
+            SCOPED_TRACE(testing::Message() << "piece " << p.index);
+            const float u = 0.5f + (p.x - 0.5f) * persp;
+            const uint8_t* o = PixelAt(out, viewport_[2], static_cast<int>(u * viewport_[2]), viewport_[3] / 2);
+            ASSERT_GT(o[3], 200) << "the piece covers its centre";
+            for (int c = 0; c < 3; ++c) {
+                if (c != p.channel) {
+                    EXPECT_GT(o[p.channel], 2 * o[c]) << "channel " << c << " of its own colour";
+                }
             }
         }
     }
