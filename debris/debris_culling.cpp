@@ -14,8 +14,8 @@ constexpr GLuint kReach = 0;
 }
 
 // A piece's column in the reach target: disc and shadow, box centre and axis, box size
-// and shadow factors, turn, atlas colour.
-constexpr GLsizei kReachRows = 5;
+// and shadow factors, turn, atlas colour, then the piece as the drawing reads it.
+constexpr GLsizei kReachRows = 8;
 
 GLsizei TilesFor(GLsizei pixels) { return (pixels + kDebrisTileSize - 1) / kDebrisTileSize; }
 GLsizei GroupsFor(GLsizei tiles) { return (tiles + kDebrisTileGroup - 1) / kDebrisTileGroup; }

@@ -1,6 +1,6 @@
 // The two passes that run before the debris drawing so that a pixel walks only the
 // pieces that can reach it: one measures every piece's reach on the output and
-// works out the drawing's numbers that are the same for all its pixels (a 96 x 5
+// works out the drawing's numbers that are the same for all its pixels (a 96 x 8
 // target), the next lists for every 16 x 16 tile of the output the pieces whose
 // reach touches it (a target of one texel per tile, four 24-bit words of piece
 // bits in RGBA32F). The drawing pass reads the list of its pixel's tile.

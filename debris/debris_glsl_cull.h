@@ -1,11 +1,11 @@
 // Fragment stages of the two culling passes that run before the debris drawing:
-// the reach of every piece (96 x 5), then for every tile of the output the set of
+// the reach of every piece (96 x 8), then for every tile of the output the set of
 // pieces that can colour or shadow one of its pixels.
 #pragma once
 
 namespace fx {
 
-// After kDebrisReachGlsl. Five texels per piece, in rows 0..4 of its column:
+// After kDebrisReachGlsl. Eight texels per piece, in rows 0..7 of its column:
 //   0: centre (x, y, picture units), the radius inside which the drawing pass's
 //      own cull lets it colour a pixel, and the half-width of the column of the
 //      shadow band it can darken;
@@ -17,8 +17,12 @@ namespace fx {
 //   3: the cosine and sine of its tilt and angle as the drawing turns it (cos
 //      tilt, cos angle, sin angle, sin tilt), flutter included;
 //   4: the snapshot's colour at the centre of its atlas tile, premultiplied, read
-//      as the drawing would read it.
-// Rows 2 to 4 are the drawing's own numbers for a piece, the same for every pixel:
+//      as the drawing would read it;
+//   5: its centre on screen and the drawing's own cull radius (pieceReach), and its
+//      depth;
+//   6: its velocity on screen, speed and size (pieceReach);
+//   7: its life, phase, height and perspective.
+// The drawing reads a piece from rows 1 to 7 alone. Rows 2 to 7 are the drawing's own numbers for a piece, the same for every pixel:
 // a software renderer runs every instruction of the drawing's loop for every listed
 // piece in every pixel, in the branches no pixel takes too, so what is worked out
 // here once is not worked out again in each pixel.
@@ -62,9 +66,16 @@ void main()
     bool finiteState = finite4(s0) && finite4(s1) && finite4(s2) && finite4(s3);
     if (!(finiteState && sane(r.cp.x) && sane(r.cp.y) && sane(r.ext) && sane(spread) && sane(life) && sane(s0.y) &&
           sane(s2.y))) {
-        vec4 everywhere[4] = vec4[4](vec4(0.0, 0.0, 1e30, 1e30), vec4(0.0, 0.0, 1.0, 0.0), vec4(1e30, 1e30, 0.0, 1.0),
-                                     vec4(1.0, 1.0, 0.0, 0.0));
+        // Rows 5 to 7 of such a piece draw nothing: a cull radius below 0, no life.
+        vec4 everywhere[8] = vec4[8](vec4(0.0, 0.0, 1e30, 1e30), vec4(0.0, 0.0, 1.0, 0.0), vec4(1e30, 1e30, 0.0, 1.0),
+                                     vec4(1.0, 1.0, 0.0, 0.0), vec4(0.0), vec4(0.0, 0.0, -1.0, 0.0), vec4(0.0),
+                                     vec4(0.0, 0.0, 0.0, 1.0));
         fragColor = everywhere[row];
+        return;
+    }
+    if (row >= 5) {
+        vec4 piece[3] = vec4[3](vec4(r.cp, r.ext, s3.x), vec4(r.vP, r.spd, r.sz0), vec4(life, s2.y, s0.y, r.persp));
+        fragColor = piece[row - 5];
         return;
     }
     if (row == 0) {

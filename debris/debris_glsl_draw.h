@@ -61,20 +61,18 @@ inline constexpr const char* kDebrisDrawTileLoopClose = R"GLSL(
 // One piece in this pixel, the body of the loop over the tile's pieces: its reach,
 // its contact shadow and the drawing's own cull.
 inline constexpr const char* kDebrisDrawPiece = R"GLSL(
-        ivec2 at = ivec2(i, 0);
-        vec4 s0 = texelFetch(s0Tex, at, 0);
-        vec4 s2 = texelFetch(s2Tex, at, 0);
-        vec4 s3 = texelFetch(s3Tex, at, 0);
-        float z = s3.x;
+        vec4 near = texelFetch(reachTex, ivec2(i, 5), 0);
+        float z = near.w;
         if (hidesBehind && z >= -0.05) continue;  // behind the opaque effect, shadow included
 
-        Reach r = pieceReach(s0, s2, z);
-        float persp = r.persp;
-        vec2 cp = r.cp;
-        vec2 vP = r.vP;
-        float spd = r.spd;
-        float sz0 = r.sz0;
-        float ext = r.ext;
+        vec2 cp = near.xy;
+        float ext = near.z;
+        vec4 motion = texelFetch(reachTex, ivec2(i, 6), 0);
+        vec2 vP = motion.xy;
+        float spd = motion.z;
+        float sz0 = motion.w;
+        vec4 kept = texelFetch(reachTex, ivec2(i, 7), 0);  // life, phase, height, perspective
+        float persp = kept.w;
         vec2 dp0 = P - cp;
 
         // Contact shadow on the bottom of the picture, before the cull; the reach pass
@@ -98,8 +96,7 @@ inline constexpr const char* kDebrisDrawBoxCull = R"GLSL(
 
 // The look of a piece that can colour this pixel.
 inline constexpr const char* kDebrisDrawPieceLook = R"GLSL(
-        vec4 s1 = texelFetch(s1Tex, at, 0);
-        float life = s1.x;
+        float life = kept.x;
         if (life <= 0.0) continue;
 
         Piece p;
@@ -108,7 +105,7 @@ inline constexpr const char* kDebrisDrawPieceLook = R"GLSL(
         p.vP = vP;
         p.spd = spd;
         p.age = (1.0 - life) * mLife;
-        p.ph = s2.y;
+        p.ph = kept.y;
         float endB = 1.0 - smoothstep(0.0, 0.5, life);  // the last half of its life melts into a blur
         p.sz = max(sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB), 1e-6);
 
@@ -152,7 +149,7 @@ inline constexpr const char* kDebrisDrawPieceLook = R"GLSL(
         // Lit like a small object in the room.
         if (k.emissive < 0.5 && mShape != 3) {
             vec3 alb = unpm(c, vec3(0.5));
-            float nearFloor = exp(-max(s0.y - 0.03, 0.0) * 10.0);
+            float nearFloor = exp(-max(kept.z - 0.03, 0.0) * 10.0);
             vec3 floorBounce = floorLight * 0.25 * nearFloor;
             vec3 colour = alb * (0.34 + 0.8 * k.dif) * k.backside + env * alb * 0.45 + floorBounce * alb;
             colour = mix(colour, colour * 0.55, k.thick);  // the side is in shade

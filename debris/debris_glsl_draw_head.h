@@ -8,12 +8,8 @@ namespace fx {
 inline constexpr const char* kDebrisDrawHead = R"GLSL(
 uniform sampler2D fxTex;
 uniform sampler2D atlasTex;
-uniform sampler2D s0Tex;
-uniform sampler2D s1Tex;
-uniform sampler2D s2Tex;
-uniform sampler2D s3Tex;
 uniform sampler2D tileTex;   // per tile of the output, the pieces that can reach it
-uniform sampler2D reachTex;  // per piece, the box its coverage can reach
+uniform sampler2D reachTex;  // per piece, what the reach pass worked out (kDebrisReachFragment)
 uniform vec2 tileOrigin;     // the output's first pixel in window coordinates
 uniform float ptime;
 // The layer compiles one drawing program per material, with the material's numbers

@@ -19,7 +19,7 @@ namespace atlasUnit {
 constexpr GLuint kFx = 0, kPrev = 1, kS0 = 2, kS2 = 3;
 }
 namespace drawUnit {
-constexpr GLuint kFx = 0, kAtlas = 1, kS0 = 2, kS1 = 3, kS2 = 4, kS3 = 5, kTiles = 6, kReach = 7;
+constexpr GLuint kFx = 0, kAtlas = 1, kTiles = 2, kReach = 3;
 }
 namespace bareUnit {
 constexpr GLuint kFx = 0, kTiles = 1;
@@ -222,7 +222,6 @@ void DebrisLayer::Draw(const host::ScreenQuad& quad, const GLint hostViewport[4]
                        float aspect) {
     const DebrisMaterial& m = kDebrisMaterials[row];
     const DebrisDrawUniforms& u = drawU_[row];
-    const RenderTarget(&cur)[kDebrisStateCount] = state_[index_];
     const OutputTiles tiles{quad, culling_.TileGroups()};
     const float viewW = static_cast<float>(hostViewport[2]), viewH = static_cast<float>(hostViewport[3]);
 
@@ -236,10 +235,6 @@ void DebrisLayer::Draw(const host::ScreenQuad& quad, const GLint hostViewport[4]
     const PassInputs inputs{
         {u.fxTex, drawUnit::kFx, fxLease_.Target()->Texture()},
         {u.atlasTex, drawUnit::kAtlas, atlas_[index_].Texture()},
-        {u.s0Tex, drawUnit::kS0, cur[0].Texture()},
-        {u.s1Tex, drawUnit::kS1, cur[1].Texture()},
-        {u.s2Tex, drawUnit::kS2, cur[2].Texture()},
-        {u.s3Tex, drawUnit::kS3, cur[3].Texture()},
         {u.tileTex, drawUnit::kTiles, culling_.TileTexture()},
         {u.reachTex, drawUnit::kReach, culling_.ReachTexture()},
     };

@@ -60,10 +60,6 @@ void DebrisReachUniforms::Resolve(const host::Program& p) {
 void DebrisDrawUniforms::Resolve(const host::Program& p) {
     fxTex = p.Location("fxTex");
     atlasTex = p.Location("atlasTex");
-    s0Tex = p.Location("s0Tex");
-    s1Tex = p.Location("s1Tex");
-    s2Tex = p.Location("s2Tex");
-    s3Tex = p.Location("s3Tex");
     tileTex = p.Location("tileTex");
     reachTex = p.Location("reachTex");
     tileOrigin = p.Location("tileOrigin");

@@ -35,7 +35,7 @@ struct DebrisReachUniforms {
 };
 
 struct DebrisDrawUniforms {
-    GLint fxTex = -1, atlasTex = -1, s0Tex = -1, s1Tex = -1, s2Tex = -1, s3Tex = -1, tileTex = -1, reachTex = -1;
+    GLint fxTex = -1, atlasTex = -1, tileTex = -1, reachTex = -1;  // the pieces come from reachTex
     GLint tileOrigin = -1, viewSize = -1, ptime = -1;
     DebrisReachUniforms reach;  // aspect and lastDt: the material's numbers are constants there
     void Resolve(const host::Program& program);
