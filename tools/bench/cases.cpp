@@ -28,8 +28,13 @@ constexpr const char* kPresets[] = {"Liquid", "Contour", "Mercury", "Ripple", "F
 // Debris on at its default amount: pieces that draw differently.
 constexpr const char* kDebrisMaterials[] = {"Auto", "Fragment", "Water", "Sparks"};
 
-void Add(const std::string& name, const Size& size, std::vector<std::string> settings, double closeness = 1.0) {
+void Add(const std::string& name, const Size& size, std::vector<std::string> settings, double closeness = 1.0,
+         const std::vector<std::string>* baseline = nullptr) {
     Case c{size.width, size.height, std::move(settings), closeness};
+    if (baseline != nullptr) {
+        c.paired = true;
+        c.baseline = *baseline;
+    }
     // A fixed frame count rather than Google Benchmark's adaptive one: each run
     // re-instantiates and warms up, which on a software renderer costs more
     // than the frames themselves.
@@ -57,6 +62,10 @@ void RegisterCases() {
         Add(std::string(kLargePrefix) + "Close/Debris/" + (std::string(m) == "None" ? "Off" : m) + "/1920x1080",
             {1920, 1080}, {std::string("Material=") + m}, kCloseShot);
     }
+    // The same two, each frame of one beside the same frame of the other.
+    const std::vector<std::string> off = {"Material=None"};
+    Add(std::string(kLargePrefix) + "Close/Debris/AutoOverOff/1920x1080", {1920, 1080}, {"Material=Auto"}, kCloseShot,
+        &off);
     Add("RenderScale/Auto/" + kRenderScaleSize.Name(), kRenderScaleSize, {"Render_Scale=Auto"});
     Add("RenderScale/50%/" + kRenderScaleSize.Name(), kRenderScaleSize, {"Render_Scale=50%"});
 }

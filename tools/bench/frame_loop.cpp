@@ -90,33 +90,46 @@ uint32_t ProcessUnchecked(headless::Plugin& plugin, void* instance, const headle
     return plugin.Process(instance, {input.Describe()}, target.Fbo());
 }
 
-// Runs the frames; returns an error or empty. Split from RunCase so that the
-// instance is de-instantiated on every path.
-std::string Measure(benchmark::State& state, BenchHost& host, void* instance, const Case& c,
-                    headless::InputTexture& input, headless::HostFramebuffer& target) {
-    headless::Plugin& plugin = host.Plugin();
-    for (const std::string& s : c.settings) {
+// Sets "Name=Value" parameters on an instance, each call checked; an error or empty.
+std::string Apply(BenchHost& host, void* instance, const std::vector<std::string>& settings) {
+    for (const std::string& s : settings) {
         headless::ParamSetting setting;
         std::string error;
         if (!host.Resolve(s, &setting, &error)) return error;
         error = Checked("set parameter (code 8) " + s,
-                        [&] { return plugin.SetParameter(instance, setting.index, setting.value); });
+                        [&] { return host.Plugin().SetParameter(instance, setting.index, setting.value); });
         if (!error.empty()) return error;
+    }
+    return {};
+}
+
+// Runs the frames; returns an error or empty. Split from RunCase so that the
+// instances are de-instantiated on every path. `baseline` is null unless the case
+// is paired.
+std::string Measure(benchmark::State& state, BenchHost& host, void* instance, void* baseline, const Case& c,
+                    headless::InputTexture& input, headless::HostFramebuffer& target) {
+    headless::Plugin& plugin = host.Plugin();
+    if (std::string e = Apply(host, instance, c.settings); !e.empty()) return e;
+    if (baseline != nullptr) {
+        if (std::string e = Apply(host, baseline, c.baseline); !e.empty()) return "baseline: " + e;
     }
 
     const auto& frames = host.PerformerFrames(c.width, c.height, c.closeness);
     const ffgl::FFGLViewportStruct viewport{0, 0, static_cast<uint32_t>(c.width), static_cast<uint32_t>(c.height)};
     long frame = 0;
     for (; frame < kWarmupFrames; ++frame) {
-        if (headless::Interrupted()) return "interrupted";
-        if (std::string e = PrepareFrame(host, instance, input, target, frames, frame); !e.empty()) return e;
-        const bool last = frame == kWarmupFrames - 1;
-        if (last) {
-            ++g_calls;
-            const headless::CallReport r = headless::ProcessChecked(plugin, instance, {&input}, target, viewport);
-            if (!r.Ok()) return r.Describe("process (code 17)");
-        } else if (ProcessUnchecked(plugin, instance, input, target) != ffgl::kSuccess) {
-            return "process (code 17) failed while warming up";
+        for (void* each : {baseline, instance}) {
+            if (each == nullptr) continue;
+            if (headless::Interrupted()) return "interrupted";
+            if (std::string e = PrepareFrame(host, each, input, target, frames, frame); !e.empty()) return e;
+            const bool last = frame == kWarmupFrames - 1;
+            if (last) {
+                ++g_calls;
+                const headless::CallReport r = headless::ProcessChecked(plugin, each, {&input}, target, viewport);
+                if (!r.Ok()) return r.Describe("process (code 17)");
+            } else if (ProcessUnchecked(plugin, each, input, target) != ffgl::kSuccess) {
+                return "process (code 17) failed while warming up";
+            }
         }
     }
     if (const auto errors = headless::DrainGlErrors(); !errors.empty())
@@ -127,8 +140,19 @@ std::string Measure(benchmark::State& state, BenchHost& host, void* instance, co
     // machine, and the median leaves out the frames a burst of other work stretched.
     std::vector<double> ratios;
     ratios.reserve(static_cast<size_t>(state.max_iterations));
+    std::vector<double> overBaseline;
+    overBaseline.reserve(static_cast<size_t>(state.max_iterations));
     for (auto _ : state) {
         if (headless::Interrupted()) return "interrupted";
+        double baselineSeconds = 0;
+        if (baseline != nullptr) {
+            if (std::string e = PrepareFrame(host, baseline, input, target, frames, frame); !e.empty()) return e;
+            const Clock::time_point start = Clock::now();
+            const uint32_t result = ProcessUnchecked(plugin, baseline, input, target);
+            headless::GL().Finish();
+            baselineSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+            if (result != ffgl::kSuccess) return "baseline: process (code 17) failed at frame " + std::to_string(frame);
+        }
         if (std::string e = PrepareFrame(host, instance, input, target, frames, frame++); !e.empty()) return e;
         const Clock::time_point start = Clock::now();
         const uint32_t result = ProcessUnchecked(plugin, instance, input, target);
@@ -137,6 +161,7 @@ std::string Measure(benchmark::State& state, BenchHost& host, void* instance, co
         if (result != ffgl::kSuccess) return "process (code 17) failed at frame " + std::to_string(frame - 1);
         state.SetIterationTime(seconds);
         total += seconds;
+        if (baselineSeconds > 0) overBaseline.push_back(seconds / baselineSeconds);
         // The floor, interleaved so that both see the same load on the machine.
         double copies = 0;
         for (int i = 0; i < kCopiesPerFrame; ++i) {
@@ -170,8 +195,9 @@ std::string Measure(benchmark::State& state, BenchHost& host, void* instance, co
         state.counters["copy_ms"] = copyMs;
         state.counters["copies"] = ratios.empty() ? total * 1000.0 / frames_timed / copyMs : Median(ratios);
         state.counters["allocs_per_frame"] = static_cast<double>(allocations) / kCountedFrames;
+        if (!overBaseline.empty()) state.counters["ratio"] = Median(overBaseline);
         double slotMs[kSlotCount];
-        if (host.Timer() && host.Timer()->TakeLatest(slotMs)) {
+        if (host.Timer() && host.Timer()->TakeLatest(slotMs) && baseline == nullptr) {
             for (int i = 0; i < kSlotCount; ++i) state.counters[kSlotNames[i]] = slotMs[i] / copyMs;
         }
     }
@@ -203,15 +229,20 @@ void RunCase(benchmark::State& state, const Case& c) {
         return;
     }
     const ffgl::FFGLViewportStruct viewport{0, 0, static_cast<uint32_t>(c.width), static_cast<uint32_t>(c.height)};
-    const headless::InstanceReport made = headless::InstantiateChecked(host->Plugin(), viewport);
-    if (!made.Ok()) {
-        if (made.instance != nullptr) host->Plugin().Deinstantiate(made.instance);
-        Fail(state, made.Describe());
-        return;
+    headless::InstanceReport made[2];
+    for (int i = 0; i < (c.paired ? 2 : 1); ++i) {
+        made[i] = headless::InstantiateChecked(host->Plugin(), viewport);
+        if (!made[i].Ok()) {
+            error = made[i].Describe();
+            break;
+        }
     }
-    error = Measure(state, *host, made.instance, c, input, target);
-    const headless::CallReport gone = headless::DeinstantiateChecked(host->Plugin(), made.instance);
-    if (error.empty() && !gone.Ok()) error = gone.Describe("de-instantiate (code 19)");
+    if (error.empty()) error = Measure(state, *host, made[0].instance, made[1].instance, c, input, target);
+    for (const headless::InstanceReport& m : made) {
+        if (m.instance == nullptr) continue;
+        const headless::CallReport gone = headless::DeinstantiateChecked(host->Plugin(), m.instance);
+        if (error.empty() && !gone.Ok()) error = gone.Describe("de-instantiate (code 19)");
+    }
     if (!error.empty()) Fail(state, error);
 }
 

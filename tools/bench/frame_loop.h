@@ -13,6 +13,12 @@ struct Case {
     int width = 0, height = 0;
     std::vector<std::string> settings;  // "Name=Value", applied after instantiate
     double closeness = 1.0;             // the performer's framing (SyntheticPerformer)
+    // A second instance with the baseline's settings processes every frame just
+    // before the case's own instance: `ratio` is the median over the timed frames of
+    // the case's frame over the baseline's, the two under the same load. Two
+    // benchmarks timed one after the other can see the machine at different speeds.
+    bool paired = false;
+    std::vector<std::string> baseline;
 };
 
 // Frames processed before timing starts: the first compiles shaders and
@@ -34,8 +40,9 @@ constexpr int kCopiesPerFrame = 2;
 // allocations the plug-in's own code makes in a few more frames, and reads the
 // pass timer's line for the case. Reports ms_per_frame, fps, copy_ms, copies
 // (the median over the timed frames of a frame over the copy passes after it),
-// the slots in copy passes (fields, main, ...) and
-// allocs_per_frame. Any failed or contract-breaking call ends the benchmark with
+// the slots in copy passes (fields, main, ...; not for a paired case, whose
+// pass-timer line mixes both instances), allocs_per_frame and, for a paired
+// case, ratio. Any failed or contract-breaking call ends the benchmark with
 // SkipWithError.
 void RunCase(benchmark::State& state, const Case& c);
 

@@ -25,10 +25,10 @@ bool TableReporter::ReportContext(const Context& context) {
     }
     std::printf("\nframe: ms per frame; copy: ms of the host's copy pass at the same size; copies: frame / copy;\n"
                 "slots: the pass timer's GPU time per slot, in copies; allocs: heap allocations of the plug-in's\n"
-                "own code per steady-state frame\n\n");
+                "own code per steady-state frame; ratio: a paired case's frame over its baseline's, frame by frame\n\n");
     std::printf("%-*s %9s %8s %8s", kNameWidth, "benchmark", "frame", "copy", "copies");
     for (const char* slot : kSlotNames) std::printf(" %7s", slot);
-    std::printf(" %7s\n", "allocs");
+    std::printf(" %7s %7s\n", "allocs", "ratio");
     std::fflush(stdout);
     return true;
 }
@@ -49,7 +49,10 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs) {
             if (v < 0.0) std::printf(" %7s", "-");
             else std::printf(" %7.1f", v);
         }
-        std::printf(" %7.1f\n", CounterOr(run, "allocs_per_frame", 0.0));
+        std::printf(" %7.1f", CounterOr(run, "allocs_per_frame", 0.0));
+        const double ratio = CounterOr(run, "ratio", -1.0);
+        if (ratio < 0.0) std::printf(" %7s\n", "-");
+        else std::printf(" %7.3f\n", ratio);
     }
     std::fflush(stdout);
 }
