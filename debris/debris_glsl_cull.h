@@ -22,10 +22,11 @@ namespace fx {
 //      depth;
 //   6: its velocity on screen, speed and size (pieceReach);
 //   7: its life, phase, height and perspective.
-// The drawing reads a piece from rows 1 to 7 alone. Rows 2 to 7 are the drawing's own numbers for a piece, the same for every pixel:
-// a software renderer runs every instruction of the drawing's loop for every listed
-// piece in every pixel, in the branches no pixel takes too, so what is worked out
-// here once is not worked out again in each pixel.
+// The drawing reads a piece from rows 1 to 7 alone. Rows 2 to 7 are the drawing's
+// own numbers for a piece, the same for every pixel: a software renderer runs every
+// instruction of the drawing's loop for every listed piece in every pixel, in the
+// branches no pixel takes too, so what is worked out here once is not worked out
+// again in each pixel.
 // A negative radius or half-width for none. Everything carries a margin against
 // rounding. A piece with any state value that is not finite (angle and tilt
 // included, which the reach itself does not use), or with a reach that is not
